@@ -1,0 +1,49 @@
+// Start-up routine: the application object, the main window and its creation step, the
+// event loop, then the window's destroy step, even when the session ends or the process is
+// asked to stop.
+#include "platform/TerminationSignals.h"
+#include "ui/TApplication.h"
+#include "ui/Unit1.h"
+
+#include <QIcon>
+#include <QSessionManager>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    // Chromium refuses to start as root with its sandbox on; an ordinary user keeps it.
+    if (geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        std::fputs("Quillmoor: running as root, the web view's sandbox is off.\n", stderr);
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    TApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmoor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOOR_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmoor"));
+    QIcon icon;
+    for (const char *size : { "16", "32", "48" })
+        icon.addFile(QStringLiteral(":/icons/quillmoor-%1.png").arg(QLatin1String(size)));
+    icon.addFile(QStringLiteral(":/icons/quillmoor.png"));
+    QGuiApplication::setWindowIcon(icon);
+
+    auto *form = new TForm1;
+    app.Guard([form] { form->FormCreate(); });
+
+    // Stop requests and the end of the desktop session close the window the normal way.
+    TerminationSignals stopRequests;
+    QObject::connect(&stopRequests, &TerminationSignals::Requested, form, &QWidget::close);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form,
+                     [form](QSessionManager &) { form->close(); });
+
+    form->show();
+    app.exec();
+
+    app.Guard([form] { form->FormDestroy(); });
+    delete form;
+    Path.clear();
+    IniName.clear();
+    FileName.clear();
+    return 0;
+}

@@ -1,0 +1,140 @@
+#include "platform/TEdgeBrowser.h"
+
+#include <QStackedLayout>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace {
+
+bool isBlank(const QUrl &url)
+{
+    return url.isEmpty() || url.toString().compare(u"about:blank", Qt::CaseInsensitive) == 0;
+}
+
+// A window of the view's own, for new-window requests the host leaves to the view.
+class PopupWindow : public QWebEngineView
+{
+public:
+    PopupWindow()
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setPage(new QWebEnginePage(TEdgeBrowser::Profile(), this));
+        connect(page(), &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
+        connect(page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+        connect(page(), &QWebEnginePage::newWindowRequested, this,
+                [](QWebEngineNewWindowRequest &request) {
+                    auto *popup = new PopupWindow;
+                    request.openIn(popup->page());
+                    popup->show();
+                });
+        resize(800, 600);
+    }
+};
+
+} // namespace
+
+TEdgeBrowser::TEdgeBrowser(QWidget *parent) : QWidget(parent)
+{
+    layout_ = new QStackedLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+}
+
+TEdgeBrowser::~TEdgeBrowser() = default;
+
+QWebEngineProfile *TEdgeBrowser::Profile()
+{
+    // A named profile keeps cookies, cache and logins in the platform's standard data
+    // location for this program; the default profile would forget them at exit.
+    static QWebEngineProfile *profile = [] {
+        auto *p = new QWebEngineProfile(QStringLiteral("Quillmoor"));
+        p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        return p;
+    }();
+    return profile;
+}
+
+void TEdgeBrowser::Navigate(const QString &address)
+{
+    if (view_) {
+        view_->setUrl(QUrl(address));
+        return;
+    }
+    if (!address.trimmed().isEmpty())
+        pendingAddress_ = address;
+    if (!creationStarted_) {
+        creationStarted_ = true;
+        QTimer::singleShot(0, this, &TEdgeBrowser::createView);
+    }
+}
+
+void TEdgeBrowser::GoBack()
+{
+    if (view_)
+        view_->back();
+}
+
+void TEdgeBrowser::GoForward()
+{
+    if (view_)
+        view_->forward();
+}
+
+void TEdgeBrowser::Refresh()
+{
+    if (view_)
+        view_->reload();
+}
+
+QString TEdgeBrowser::LocationURL() const
+{
+    if (!view_)
+        return {};
+    const QUrl url = view_->url();
+    return isBlank(url) ? QString() : url.toString(QUrl::FullyEncoded);
+}
+
+void TEdgeBrowser::createView()
+{
+    auto *view = new QWebEngineView(this);
+    auto *page = new QWebEnginePage(Profile(), view);
+    view->setPage(page);
+    view_ = view;
+    layout_->addWidget(view);
+
+    connect(page, &QWebEnginePage::urlChanged, this, &TEdgeBrowser::handleUrlChanged);
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            ++navigationId_;
+        loadingFailed_ = info.isErrorPage();
+    });
+    connect(page, &QWebEnginePage::titleChanged, this, &TEdgeBrowser::OnDocumentTitleChanged);
+    connect(page, &QWebEnginePage::newWindowRequested, this, &TEdgeBrowser::handleNewWindow);
+
+    emit Created();
+    if (!pendingAddress_.isEmpty())
+        view->setUrl(QUrl(std::exchange(pendingAddress_, QString())));
+}
+
+void TEdgeBrowser::handleUrlChanged(const QUrl &url)
+{
+    // The committed address of a new document: the moment its content starts to load.
+    if (url == lastReportedUrl_)
+        return;
+    lastReportedUrl_ = url;
+    emit OnContentLoading(loadingFailed_, navigationId_);
+}
+
+void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
+{
+    TNewWindowRequest args(request.requestedUrl());
+    emit OnNewWindowRequested(args);
+    if (args.Handled())
+        return;
+    auto *popup = new PopupWindow;
+    request.openIn(popup->page());
+    popup->show();
+}

@@ -1,0 +1,70 @@
+// The page area: a Chromium view behind the few operations and events the window uses.
+// The view is created on the first Navigate, once the event loop runs, and opens the last
+// address it was asked for; before that every operation is harmless.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+class QWebEngineView;
+class QStackedLayout;
+
+// A page's request for a new window. Leaving Handled false lets the view open a window of
+// its own; setting it keeps the view from opening anything.
+class TNewWindowRequest
+{
+public:
+    explicit TNewWindowRequest(QUrl uri) : uri_(std::move(uri)) { }
+    QString Get_uri() const { return uri_.toString(QUrl::FullyEncoded); }
+    void Set_Handled(bool handled) { handled_ = handled; }
+    bool Handled() const { return handled_; }
+
+private:
+    QUrl uri_;
+    bool handled_ = false;
+};
+
+class TEdgeBrowser : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TEdgeBrowser(QWidget *parent = nullptr);
+    ~TEdgeBrowser() override;
+
+    void Navigate(const QString &address);
+    void GoBack();
+    void GoForward();
+    void Refresh();
+    // The current document's address; empty before the view exists and for about:blank.
+    QString LocationURL() const;
+
+    // The view itself once created (null before): for the window's own additions and tests.
+    QWebEngineView *View() const { return view_; }
+    // The browser profile shared by the view and the windows it opens.
+    static QWebEngineProfile *Profile();
+
+signals:
+    // A new document begins to load; LocationURL already gives its address.
+    void OnContentLoading(bool isErrorPage, quint64 navigationId);
+    void OnDocumentTitleChanged(const QString &documentTitle);
+    void OnNewWindowRequested(TNewWindowRequest &args);
+    // The view has been created (the first Navigate has been served).
+    void Created();
+
+private:
+    void createView();
+    void handleUrlChanged(const QUrl &url);
+    void handleNewWindow(QWebEngineNewWindowRequest &request);
+
+    QStackedLayout *layout_ = nullptr;
+    QPointer<QWebEngineView> view_;
+    QString pendingAddress_;
+    bool creationStarted_ = false;
+    bool loadingFailed_ = false;
+    quint64 navigationId_ = 0;
+    QUrl lastReportedUrl_;
+};

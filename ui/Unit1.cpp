@@ -1,0 +1,340 @@
+#include "ui/Unit1.h"
+
+#include "core/AddressRules.h"
+#include "core/PageTitle.h"
+#include "platform/TEdgeBrowser.h"
+#include "platform/net/TIdHTTP.h"
+#include "ui/TAddressBox.h"
+#include "ui/TApplication.h"
+#include "ui/TTrackBar.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TForm1 *Form1 = nullptr;
+QString Path;
+QString IniName;
+QString FileName;
+
+namespace {
+
+// The window's fixed settings.
+constexpr QSize ClientSize { 721, 416 };
+constexpr int TopBarHeight = 51;
+constexpr int BottomBarHeight = 24;
+constexpr int TooltipDuration = 2500; // ms a tooltip stays
+const QString InitialCaption = QStringLiteral("Quillmoor2022");
+const QString FallbackCaption = QStringLiteral("Quillmoor");
+
+struct ControlPlace
+{
+    int left, top, width, height;
+};
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont arrowFont()
+{
+    QFont font(QStringLiteral("Ubuntu"));
+    font.setPixelSize(19);
+    font.setBold(true);
+    return font;
+}
+
+template<class Control>
+Control *place(Control *control, const char *name, const ControlPlace &p)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(p.left, p.top, p.width, p.height);
+    return control;
+}
+
+void setHint(QWidget *control, const QString &hint)
+{
+    control->setToolTip(hint);
+    control->setToolTipDuration(TooltipDuration);
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const ControlPlace &p,
+                        const QString &caption, const QString &hint)
+{
+    auto *button = place(new QPushButton(caption, parent), name, p);
+    button->setAccessibleName(caption);
+    setHint(button, hint);
+    return button;
+}
+
+// Shows the busy cursor while a blocking fetch holds the window.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : TForm(parent)
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setFont(windowFont());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    // Topmost from creation; switched later on the live window without recreating it.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    SetCaption(InitialCaption);
+    resize(ClientSize);
+
+    IdHTTP1 = std::make_unique<TIdHTTP>();
+    buildControls();
+    wireHandlers();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildControls()
+{
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(TopBarHeight);
+    EdgeBrowser1 = new TEdgeBrowser(this);
+    EdgeBrowser1->setObjectName(QStringLiteral("EdgeBrowser1"));
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(BottomBarHeight);
+
+    // Top and bottom bars keep their heights; the page area takes the rest.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(EdgeBrowser1, 1);
+    layout->addWidget(Panel2);
+
+    buildTopBar();
+    buildBottomBar();
+
+    // Tab order: the top bar, then the bottom bar, then the page.
+    QWidget *chain[] = { ComboBox1, Button1, Button2, Button3, Button4, Button5,
+                         Button6,   Button7, CheckBox1, TrackBar1, CheckBox2, EdgeBrowser1 };
+    for (size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TForm1::buildTopBar()
+{
+    Button2 = makeButton(Panel1, "Button2", { 6, 9, 34, 34 }, QStringLiteral("←"),
+                         QStringLiteral("戻る"));
+    Button3 = makeButton(Panel1, "Button3", { 40, 9, 34, 34 }, QStringLiteral("→"),
+                         QStringLiteral("進む"));
+    Button2->setFont(arrowFont());
+    Button3->setFont(arrowFont());
+    Button7 = makeButton(Panel1, "Button7", { 75, 9, 34, 34 }, QStringLiteral("R"),
+                         QStringLiteral("リロード"));
+
+    ComboBox1 = place(new TAddressBox(Panel1), "ComboBox1", { 115, 19, 458, 24 });
+    QFont boxFont(QStringLiteral("Tahoma"));
+    boxFont.setPixelSize(13);
+    ComboBox1->setFont(boxFont);
+    ComboBox1->SetText(HomeAddress);
+
+    Button1 = makeButton(Panel1, "Button1", { 579, 11, 34, 34 }, QStringLiteral("S"),
+                         QStringLiteral("検索"));
+    Button4 = makeButton(Panel1, "Button4", { 613, 11, 34, 34 }, QStringLiteral("B"),
+                         QStringLiteral("BookMark"));
+    Button5 = makeButton(Panel1, "Button5", { 647, 11, 34, 34 }, QStringLiteral("D"),
+                         QStringLiteral("選択したBookMarkを削除"));
+    Button6 = makeButton(Panel1, "Button6", { 682, 11, 34, 34 }, QStringLiteral("H"),
+                         QStringLiteral("Google"));
+}
+
+void TForm1::buildBottomBar()
+{
+    CheckBox1 = place(new QCheckBox(QStringLiteral("最前面表示"), Panel2), "CheckBox1",
+                      { 12, 5, 97, 17 });
+    CheckBox1->setChecked(true);
+    setHint(CheckBox1, QStringLiteral("Form最前面表示"));
+
+    CheckBox2 = place(new QCheckBox(QStringLiteral("OpenNewWindow"), Panel2), "CheckBox2",
+                      { 115, 6, 127, 17 });
+    setHint(CheckBox2,
+            QStringLiteral("「全てこのブラウザで開く」を解除する場合はチェックして下さい。"));
+
+    // Taller than the bar and clipped by it.
+    TrackBar1 = place(new TTrackBar(Panel2), "TrackBar1", { 242, 3, 103, 45 });
+    TrackBar1->setRange(50, 255);
+    TrackBar1->setValue(255);
+    setHint(TrackBar1, QStringLiteral("左にスライドすると透明度を調整できます"));
+}
+
+void TForm1::wireHandlers()
+{
+    // Every handler runs inside the error guard: its error ends it and is shown, and
+    // never travels into Qt's or the web engine's code.
+    const auto guarded = [](auto handler) {
+        return [handler](auto &&...args) {
+            TApplication::Instance()->Guard([&] { handler(args...); });
+        };
+    };
+    const auto on = [this, guarded](auto *sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, guarded([this, handler] { (this->*handler)(); }));
+    };
+    on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    on(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    on(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    on(Button4, &QPushButton::clicked, &TForm1::Button4Click);
+    on(Button5, &QPushButton::clicked, &TForm1::Button5Click);
+    on(Button6, &QPushButton::clicked, &TForm1::Button6Click);
+    on(Button7, &QPushButton::clicked, &TForm1::Button7Click);
+    on(ComboBox1, &TAddressBox::Click, &TForm1::ComboBox1Click);
+    on(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
+    on(TrackBar1, &TTrackBar::Change, &TForm1::TrackBar1Change);
+    ComboBox1->OnKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
+
+    connect(EdgeBrowser1, &TEdgeBrowser::OnContentLoading, this,
+            guarded([this](bool isErrorPage, quint64 navigationId) {
+                EdgeBrowser1ContentLoading(isErrorPage, navigationId);
+            }));
+    connect(EdgeBrowser1, &TEdgeBrowser::OnDocumentTitleChanged, this,
+            guarded([this](const QString &title) { EdgeBrowser1DocumentTitleChanged(title); }));
+    connect(EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, this,
+            guarded([this](TNewWindowRequest &args) { EdgeBrowser1NewWindowRequested(args); }));
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    // Centred on the screen when first shown.
+    if (!placed_) {
+        placed_ = true;
+        if (const QScreen *screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    TForm::showEvent(event);
+}
+
+void TForm1::SetCaption(const QString &caption)
+{
+    caption_ = caption;
+    // "[*]" is Qt's modified-marker placeholder; doubled it shows as the text itself.
+    QString shown = caption;
+    setWindowTitle(shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
+bool TForm1::FetchPageTitle(const QString &address)
+{
+    QString body;
+    {
+        BusyCursor busy;
+        body = IdHTTP1->Get(address);
+    }
+    const std::optional<QString> title = ExtractPageTitle(body);
+    SetCaption(title.value_or(FallbackCaption));
+    return title.has_value();
+}
+
+void TForm1::FormCreate()
+{
+    // Toast and bookmark steps come first; see their handlers below.
+    Path = QCoreApplication::applicationDirPath() + u'/';
+    IniName = QStringLiteral("MyApp.dat");
+    FileName = Path + IniName;
+    Button1Click();
+}
+
+void TForm1::FormDestroy() { }
+
+// Go: an address is fetched for its title and opened when it has one; anything else is
+// sent to the search engine.
+void TForm1::Button1Click()
+{
+    const QString text = ComboBox1->Text();
+    if (ContainsAddress(text)) {
+        if (FetchPageTitle(text))
+            EdgeBrowser1->Navigate(text);
+        return;
+    }
+    EdgeBrowser1->Navigate(SearchPrefix + EncodeSearchWords(text));
+}
+
+void TForm1::Button2Click()
+{
+    EdgeBrowser1->GoBack();
+}
+
+void TForm1::Button3Click()
+{
+    EdgeBrowser1->GoForward();
+}
+
+void TForm1::Button4Click() { }
+
+void TForm1::Button5Click() { }
+
+void TForm1::Button6Click()
+{
+    EdgeBrowser1->Navigate(HomeAddress);
+}
+
+void TForm1::Button7Click()
+{
+    EdgeBrowser1->Refresh();
+}
+
+void TForm1::ComboBox1Click()
+{
+    Button1Click();
+}
+
+void TForm1::ComboBox1KeyPress(QChar &key)
+{
+    // Enter neither inserts anything nor runs Go by itself.
+    if (key == QChar(u'\r'))
+        key = QChar();
+}
+
+void TForm1::CheckBox1Click() { }
+
+void TForm1::TrackBar1Change() { }
+
+void TForm1::EdgeBrowser1ContentLoading(bool, quint64)
+{
+    GUrl = EdgeBrowser1->LocationURL();
+    ComboBox1->SetText(GUrl);
+}
+
+void TForm1::EdgeBrowser1DocumentTitleChanged(const QString &)
+{
+    GUrl = EdgeBrowser1->LocationURL();
+    ComboBox1->SetText(GUrl);
+    const QString text = ComboBox1->Text();
+    if (ContainsAddress(text))
+        FetchPageTitle(text);
+}
+
+void TForm1::EdgeBrowser1NewWindowRequested(TNewWindowRequest &args)
+{
+    if (CheckBox2->isChecked())
+        return;
+    args.Set_Handled(true);
+    const QString address = args.Get_uri();
+    EdgeBrowser1->Navigate(address);
+}

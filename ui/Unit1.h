@@ -1,0 +1,97 @@
+// The main window: its controls, their layout, and the event handlers that drive the
+// browser, the bookmarks and the window options. Handlers stay thin; the rules they apply
+// live in core/.
+#pragma once
+
+#include "ui/TForm.h"
+
+#include <QString>
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QPushButton;
+class TAddressBox;
+class TEdgeBrowser;
+class TIdHTTP;
+class TNewWindowRequest;
+class TToastMessage;
+class TTrackBar;
+
+class TForm1 : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Controls, named as in the window's description (also their object names).
+    QFrame *Panel1 = nullptr;
+    QFrame *Panel2 = nullptr;
+    TEdgeBrowser *EdgeBrowser1 = nullptr;
+    TAddressBox *ComboBox1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QPushButton *Button4 = nullptr;
+    QPushButton *Button5 = nullptr;
+    QPushButton *Button6 = nullptr;
+    TTrackBar *TrackBar1 = nullptr;
+    std::unique_ptr<TIdHTTP> IdHTTP1;
+    QPushButton *Button7 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+
+    // The last address the web view reported.
+    QString GUrl;
+
+    // The caption as set (the title bar shows it as plain text).
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString &caption);
+
+    // Fetches the address a second time and puts the page's title (or the program's name)
+    // into the caption; true when a title was found. Errors pass to the caller.
+    bool FetchPageTitle(const QString &address);
+
+    // Start-up and exit steps; the start-up routine calls them through the error guard.
+    void FormCreate();
+    void FormDestroy();
+
+    // Event handlers, wired to their controls in one place (wireHandlers).
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void ComboBox1Click();
+    void ComboBox1KeyPress(QChar &key);
+    void CheckBox1Click();
+    void TrackBar1Change();
+    void EdgeBrowser1ContentLoading(bool isErrorPage, quint64 navigationId);
+    void EdgeBrowser1DocumentTitleChanged(const QString &documentTitle);
+    void EdgeBrowser1NewWindowRequested(TNewWindowRequest &args);
+
+    TToastMessage *Toast() const { return ToastMessage; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildControls();
+    void buildTopBar();
+    void buildBottomBar();
+    void wireHandlers();
+
+    TToastMessage *ToastMessage = nullptr;
+    QString caption_;
+    bool bookmarkFileUnread_ = false;
+    bool placed_ = false;
+};
+
+// Unit globals: the main window, and the bookmark file's folder, name and full path.
+extern TForm1 *Form1;
+extern QString Path;
+extern QString IniName;
+extern QString FileName;

@@ -1,0 +1,41 @@
+// One compiled Perl-compatible pattern over UTF-16 text, with the fixed reading every pattern
+// of the program shares: case-sensitive, unanchored, "." stops at every line terminator, class
+// escapes ASCII only, no empty match. Owns the compiled code and frees it.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+struct pcre2_real_code_16;
+
+class Pcre2Pattern
+{
+public:
+    struct Match
+    {
+        bool found = false;
+        QString group1; // empty when the group did not take part
+    };
+
+    // Throws Exception when the pattern does not compile.
+    explicit Pcre2Pattern(const QString& pattern);
+    ~Pcre2Pattern();
+    Pcre2Pattern(const Pcre2Pattern&) = delete;
+    Pcre2Pattern& operator=(const Pcre2Pattern&) = delete;
+
+    // The leftmost match in subject. Invalid UTF-16 (a lone surrogate) and every other failure
+    // of the matcher, resource limits included, count as no match.
+    Match Search(QStringView subject) const;
+    bool Contains(QStringView subject) const { return Search(subject).found; }
+
+    // Whether the pattern runs through the JIT (linear for the patterns used here).
+    bool UsesJit() const { return jit_; }
+
+    // True when text holds no unpaired surrogate code unit.
+    static bool IsValidUtf16(QStringView text);
+
+private:
+    pcre2_real_code_16* code_ = nullptr;
+    bool jit_ = false;
+};

@@ -1,0 +1,179 @@
+// The title search: worked examples, line terminators, invalid text, and agreement with the
+// pattern run by PCRE2 itself over many generated bodies.
+#include "core/PageTitle.h"
+#include "core/Pcre2Pattern.h"
+
+#include <QList>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <random>
+
+namespace {
+
+std::string Units(const QString& text)
+{
+    std::string units;
+    for (const QChar c : text)
+        units += c.unicode() >= 0x20 && c.unicode() < 0x7F
+            ? std::string(1, char(c.unicode()))
+            : QString::asprintf("\\u%04X", c.unicode()).toStdString();
+    return units;
+}
+
+std::string Show(const std::optional<QString>& title)
+{
+    return title ? "\"" + Units(*title) + "\"" : std::string("none");
+}
+
+struct TitleCase
+{
+    const char* name;
+    QString body;
+    std::optional<QString> title;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExtractPageTitleTable : public testing::TestWithParam<TitleCase>
+{
+};
+
+TEST_P(ExtractPageTitleTable, FindsTitle)
+{
+    EXPECT_EQ(Show(ExtractPageTitle(GetParam().body)), Show(GetParam().title));
+}
+
+const QString Picture = u"<svg><title>icon</title></svg>"_qs;
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, ExtractPageTitleTable,
+    testing::Values(
+        TitleCase { "OneLine",
+                    u"<html><head><title>Example Domain</title><meta charset=\"utf-8\">\n"
+                    "<body>text</body></html>"_qs,
+                    u"Example Domain"_qs },
+        TitleCase { "SpreadOverThreeLines", u"<title>\nNews\n</title>\n<p>x</p>"_qs, std::nullopt },
+        TitleCase { "PictureOnSameLine", u"<title>Top</title><p>"_qs + Picture,
+                    u"Top</title><p><svg><title>icon"_qs },
+        TitleCase { "PictureOnLaterLine",
+                    u"<head><title>\nTop\n</title></head>\n<body>"_qs + Picture + u"\n"_qs,
+                    u"icon"_qs },
+        TitleCase { "CapitalTags", u"<TITLE>Top</TITLE>"_qs, std::nullopt },
+        TitleCase { "ReferenceKept", u"<title>Tom &amp; Jerry</title>"_qs, u"Tom &amp; Jerry"_qs },
+        TitleCase { "EmptyTitle", u"<title></title>"_qs, u""_qs }));
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, ExtractPageTitleTable,
+    testing::Values(
+        TitleCase { "EmptyBody", u""_qs, std::nullopt },
+        TitleCase { "AttributeOnTag", u"<title lang=\"en\">Top</title>"_qs, std::nullopt },
+        TitleCase { "BlankInTag", u"<title >Top</title>"_qs, std::nullopt },
+        TitleCase { "BlanksKept", u"<title>  a  b  </title>"_qs, u"  a  b  "_qs },
+        TitleCase { "InnerTagsKept", u"<title><b>x</b></title>"_qs, u"<b>x</b>"_qs },
+        TitleCase { "CloseBeforeOpenOnly", u"</title><title>x"_qs, std::nullopt },
+        TitleCase { "FirstOpenOnLine", u"<title>a<title>b</title>"_qs, u"a<title>b"_qs },
+        TitleCase { "CloseMayNotOverlapOpen", u"<title>/title>"_qs, std::nullopt },
+        TitleCase { "LaterLineWins", u"<title>a\n<title>b</title>"_qs, u"b"_qs },
+        TitleCase { "CrLfLines", u"<title>a\r\n</title>\r\n<title>b</title>\r\n"_qs, u"b"_qs },
+        TitleCase { "NonBmpInTitle", u"<title>\U0001F600\u6771\u4EAC</title>"_qs,
+                    u"\U0001F600\u6771\u4EAC"_qs },
+        TitleCase { "TabAndNulStayInside", u"<title>a\tb\u0000c</title>"_qs,
+                    QStringLiteral("a\tb") + QChar(0) + u"c"_qs },
+        TitleCase { "NextLineAfterNel", u"<title>\u00C3\u0085</title><title>x</title>"_qs,
+                    u"x"_qs },
+        TitleCase { "LoneSurrogateElsewhere", u"<title>ok</title>\n"_qs + QChar(0xDC00),
+                    std::nullopt }));
+
+TEST(ExtractPageTitle, EachLineTerminatorEndsTheLine)
+{
+    const QList<char16_t> terminators = { 0x0A, 0x0B, 0x0C, 0x0D, 0x85, 0x2028, 0x2029 };
+    for (const char16_t terminator : terminators) {
+        const QString split = u"<title>a"_qs + QChar(terminator) + u"b</title>"_qs;
+        EXPECT_EQ(ExtractPageTitle(split), std::nullopt) << Units(split);
+        const QString after = u"<title>a</title>"_qs + QChar(terminator) + u"</title>"_qs;
+        EXPECT_EQ(Show(ExtractPageTitle(after)), "\"a\"") << Units(after);
+        const QString before = u"<title>"_qs + QChar(terminator) + u"<title>b</title>"_qs;
+        EXPECT_EQ(Show(ExtractPageTitle(before)), "\"b\"") << Units(before);
+    }
+}
+
+TEST(ExtractPageTitle, NextLineCharacterFromLatin1DecodingHidesTitle)
+{
+    // "…" in UTF-8 is E2 80 A6; "Ņ" is C5 85: decoded byte for byte, 0x85 ends the line.
+    const QString body = QString::fromLatin1("<title>\xC5\x85</title>");
+    EXPECT_EQ(ExtractPageTitle(body), std::nullopt);
+    EXPECT_EQ(Show(ExtractPageTitle(QString::fromLatin1("<title>\xE2\x80\xA6</title>"))),
+              Show(QString::fromLatin1("\xE2\x80\xA6")));
+}
+
+TEST(ExtractPageTitle, ManyOpenTagsOnOneLineWithoutCloseEnds)
+{
+    // The backtracking matcher without its JIT needs minutes for this; a linear scan does not.
+    QString line;
+    for (int i = 0; i < 100'000; ++i)
+        line += u"<title>"_qs;
+    line += u"\n<title>found</title>"_qs;
+    EXPECT_EQ(Show(ExtractPageTitle(line)), "\"found\"");
+}
+
+TEST(ExtractPageTitle, LargeBodyTitleAtTheEnd)
+{
+    QString body;
+    body.reserve(16 * 1024 * 1024 + 64);
+    const QString line = QString(1023, u'x') + u'\n';
+    while (body.size() < 16 * 1024 * 1024)
+        body += line;
+    body += u"<title>last</title>"_qs;
+    EXPECT_EQ(Show(ExtractPageTitle(body)), "\"last\"");
+}
+
+// The pattern itself, through the same matcher settings the address test uses.
+std::optional<QString> Reference(const QString& body)
+{
+    static const Pcre2Pattern pattern(TitlePattern);
+    const auto match = pattern.Search(body);
+    return match.found ? std::optional<QString>(match.group1) : std::nullopt;
+}
+
+TEST(ExtractPageTitle, AgreesWithPatternOnGeneratedBodies)
+{
+    // The tags come up more often than the rest, so that many bodies hold a title.
+    const QList<QString> common = {
+        u"<title>"_qs,    u"<title>"_qs, u"<title>"_qs, u"</title>"_qs, u"</title>"_qs,
+        u"</title>"_qs,   u"<TITLE>"_qs, u"x"_qs,       u"x"_qs,        u"<"_qs,
+        u"</"_qs,         u"title>"_qs,  u"\n"_qs,      u"\u000B"_qs,   u"\u000C"_qs,
+        u"\r"_qs,         u"\u0085"_qs,  u"\u2028"_qs,  u"\u2029"_qs,   u"\r\n"_qs,
+        u"\U0001F600"_qs, u"\u00E9"_qs,
+    };
+    const QList<QString> rare = { QString(QChar(0xD83D)), QString(QChar(0xDE00)) };
+    std::mt19937 random(20240601);
+    int found = 0;
+    int refused = 0;
+    for (int round = 0; round < 20'000; ++round) {
+        QString body;
+        const int pieces = random() % 14;
+        for (int i = 0; i < pieces; ++i)
+            body += random() % 40 == 0 ? rare[random() % rare.size()]
+                                       : common[random() % common.size()];
+        const auto expected = Reference(body);
+        found += expected.has_value();
+        refused += !Pcre2Pattern::IsValidUtf16(body);
+        ASSERT_EQ(Show(ExtractPageTitle(body)), Show(expected)) << Units(body);
+    }
+    // The generator must reach both answers and the refused texts often enough to mean much.
+    EXPECT_GT(found, 2000) << found;
+    EXPECT_GT(refused, 1000) << refused;
+}
+
+TEST(ExtractPageTitle, PatternReferenceRunsThroughJit)
+{
+    // The generated comparison above is only as fast as the reference matcher.
+    EXPECT_TRUE(Pcre2Pattern(TitlePattern).UsesJit());
+}
+
+} // namespace

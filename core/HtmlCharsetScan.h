@@ -1,0 +1,24 @@
+// Finds the character set declarations in the head of an HTML document, reading its bytes as
+// 8-bit text before anything is decoded.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <optional>
+
+struct HtmlCharsetDeclarations
+{
+    // The value of the first META tag whose first attribute is "charset".
+    std::optional<QByteArray> metaCharset;
+    // The CONTENT of the first META tag whose first attribute is HTTP-EQUIV naming
+    // "Content-Type": it stands for the response's own Content-Type header.
+    std::optional<QByteArray> contentType;
+};
+
+// Only tags after an HTML tag followed by a HEAD tag count; a TITLE or BODY tag before the
+// HEAD tag, a BODY tag or the end of the head ends the search. TITLE, SCRIPT and STYLE contents
+// and comments are passed over. Tag and attribute names are matched in any letter case.
+HtmlCharsetDeclarations ScanHtmlCharsetDeclarations(QByteArrayView document);
+
+// How far into a document the search goes at most.
+inline constexpr qsizetype kHtmlCharsetScanLimit = 1024 * 1024;

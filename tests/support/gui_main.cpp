@@ -1,6 +1,7 @@
-// main() of the window tests: one QApplication for all cases; Chromium's sandbox is off
+// main() of the window tests: one application object for all cases; Chromium's sandbox is off
 // only when the tests really run as root.
-#include <QApplication>
+#include "ui/TApplication.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@ int main(int argc, char **argv)
                 "--disable-gpu --disable-background-networking --disable-component-update "
                 "--no-first-run --disable-sync");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
+    // Errors reach the display hook only; a modal box would stall the run.
+    app.ShowBoxes = false;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

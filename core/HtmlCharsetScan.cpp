@@ -35,7 +35,8 @@ class Scanner
 public:
     explicit Scanner(QByteArrayView text) : pos_(text.data()), end_(text.data() + text.size()) { }
 
-    bool AtEnd() const { return pos_ >= end_; }
+    // Whether the last ReadAttribute that returned false stopped at the tag's ">".
+    bool TagClosed() const { return tagClosed_; }
 
     // Moves just past the next "<"; false when there is none.
     bool SkipToNextMarkup()
@@ -78,12 +79,14 @@ public:
     // the end of the text.
     bool ReadAttribute(QByteArrayView& name, QByteArrayView& value)
     {
+        tagClosed_ = false;
         while (pos_ < end_ && (IsSpace(*pos_) || *pos_ == '/'))
             ++pos_;
         if (pos_ >= end_)
             return false;
         if (*pos_ == '>') {
             ++pos_;
+            tagClosed_ = true;
             return false;
         }
         const char* nameStart = pos_++; // a leading "=" belongs to the name
@@ -150,6 +153,7 @@ private:
 
     const char* pos_;
     const char* end_;
+    bool tagClosed_ = false;
 };
 
 enum class Stage { BeforeHtml, BeforeHead, InHead };
@@ -205,25 +209,29 @@ HtmlCharsetDeclarations ScanHtmlCharsetDeclarations(QByteArrayView document)
             if (NameIs(name, "body"))
                 return found;
             if (NameIs(name, "meta")) {
-                QByteArrayView attribute, value;
-                bool tagOpen = scanner.ReadAttribute(attribute, value);
-                if (tagOpen && NameIs(attribute, "charset")) {
-                    // Nothing outranks it: the search is over.
-                    found.metaCharset = TrimmedSpaces(value).toByteArray();
-                    return found;
-                }
-                if (tagOpen && NameIs(attribute, "http-equiv")
-                    && NameIs(TrimmedSpaces(value), "content-type")) {
-                    while ((tagOpen = scanner.ReadAttribute(attribute, value))) {
-                        if (NameIs(attribute, "content")) {
-                            if (!found.contentType)
-                                found.contentType = value.toByteArray();
-                            break;
-                        }
+                QByteArrayView attribute, value, firstName, firstValue;
+                std::optional<QByteArrayView> content;
+                bool any = false;
+                while (scanner.ReadAttribute(attribute, value)) {
+                    if (!any) {
+                        firstName = attribute;
+                        firstValue = value;
+                        any = true;
+                    } else if (!content && NameIs(attribute, "content")) {
+                        content = value;
                     }
                 }
-                if (tagOpen)
-                    scanner.SkipAttributes();
+                if (!any || !scanner.TagClosed())
+                    break; // a tag cut off by the end of the text does not count
+                if (NameIs(firstName, "charset")) {
+                    // Nothing outranks it: the search is over.
+                    found.metaCharset = TrimmedSpaces(firstValue).toByteArray();
+                    return found;
+                }
+                if (NameIs(firstName, "http-equiv")
+                    && NameIs(TrimmedSpaces(firstValue), "content-type") && content
+                    && !found.contentType)
+                    found.contentType = content->toByteArray();
                 break;
             }
             scanner.SkipAttributes();

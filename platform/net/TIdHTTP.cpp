@@ -1,0 +1,367 @@
+// GET over one long-lived libcurl handle. libcurl moves the bytes (connection reuse, TLS,
+// body framing); redirects, cookies, the header set, limits and error texts are ours.
+#include "platform/net/TIdHTTP.h"
+
+#include "core/BodyDecoder.h"
+#include "core/HttpAddress.h"
+#include "platform/net/HttpErrors.h"
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The fixed settings of the client.
+const QByteArray AcceptValue = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+const QByteArray UserAgentValue = "Mozilla/3.0 (compatible; Indy Library)";
+constexpr int RedirectMaximum = 15; // the 15th redirect response ends the fetch, empty
+constexpr qsizetype MaxLineLength = 16384; // of a status or header line, without CR LF
+const char* const AllowedProtocols = "http,https";
+
+QByteArray HeaderName(const QByteArray& line, QByteArray* value)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return {};
+    *value = line.mid(colon + 1).trimmed();
+    return line.left(colon).trimmed().toLower();
+}
+
+int StatusCode(const QByteArray& statusLine)
+{
+    const QList<QByteArray> parts = statusLine.split(' ');
+    bool ok = false;
+    const int code = parts.size() >= 2 ? parts.at(1).toInt(&ok) : 0;
+    return ok ? code : 0;
+}
+
+bool IsTlsFailure(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// What one request/response exchange gathered; filled by libcurl's callbacks.
+struct TIdHTTP::Exchange
+{
+    TIdHTTP::Limits limits;
+    Clock::time_point deadline;
+    Clock::time_point lastActivity;
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+
+    bool expectingStatus = true;
+    int status = 0;
+    QByteArray statusLine;
+    QList<QByteArray> setCookies;
+    QByteArray location;
+    bool hasLocation = false;
+    QByteArray contentType; // null when the response had none
+    bool headersDone = false;
+
+    QByteArray body;
+    qint64 bodyBytes = 0;
+
+    bool lineTooLong = false;
+    bool switchedProtocols = false;
+    bool bodyCapped = false;
+    bool timedOut = false;
+
+    bool KeepsBody() const { return status >= 200 && status <= 299; }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user);
+    static size_t OnBody(char* data, size_t size, size_t count, void* user);
+    static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up);
+};
+
+size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* x = static_cast<Exchange*>(user);
+    const size_t length = size * count;
+    x->lastActivity = Clock::now();
+    if (x->headersDone)
+        return length; // trailers of a chunked body
+    QByteArray line(data, qsizetype(length));
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.size() > MaxLineLength) {
+        x->lineTooLong = true;
+        return 0;
+    }
+    if (x->expectingStatus) {
+        x->expectingStatus = false;
+        x->statusLine = line;
+        x->status = StatusCode(line);
+        x->setCookies.clear();
+        x->location.clear();
+        x->hasLocation = false;
+        x->contentType = QByteArray();
+        return length;
+    }
+    if (line.isEmpty()) {
+        if (x->status >= 100 && x->status <= 199 && x->status != 101) {
+            x->expectingStatus = true; // an interim response: the real one follows
+            return length;
+        }
+        x->headersDone = true;
+        if (x->status == 101) {
+            x->switchedProtocols = true;
+            return 0; // nothing after it is HTTP any more
+        }
+        return length;
+    }
+    QByteArray value;
+    const QByteArray name = HeaderName(line, &value);
+    if (name == "set-cookie") {
+        x->setCookies.append(value);
+    } else if (name == "location") {
+        x->location = value;
+        x->hasLocation = true;
+    } else if (name == "content-type") {
+        x->contentType = value.isNull() ? QByteArray("") : value;
+    }
+    return length;
+}
+
+size_t TIdHTTP::Exchange::OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* x = static_cast<Exchange*>(user);
+    const qint64 length = qint64(size * count);
+    x->lastActivity = Clock::now();
+    const qint64 room = x->limits.maxBody - x->bodyBytes;
+    const qint64 taken = std::min(length, room);
+    if (x->KeepsBody())
+        x->body.append(data, qsizetype(taken));
+    x->bodyBytes += taken;
+    if (taken < length) {
+        x->bodyCapped = true; // stop reading: the connection is closed, the rest never read
+        return 0;
+    }
+    return size_t(length);
+}
+
+int TIdHTTP::Exchange::OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t,
+                                  curl_off_t up)
+{
+    auto* x = static_cast<Exchange*>(user);
+    const Clock::time_point now = Clock::now();
+    if (down != x->lastDown || up != x->lastUp) {
+        x->lastDown = down;
+        x->lastUp = up;
+        x->lastActivity = now;
+    }
+    if (now - x->lastActivity > x->limits.idle || now > x->deadline) {
+        x->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+struct TIdHTTP::Private
+{
+    CURL* curl = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Limits limits;
+    QByteArray extraCaFile;
+    QNetworkCookieJar cookies;
+
+    // One request and its response; returns the gathered exchange or raises.
+    void Perform(const HttpAddress& address, Clock::time_point deadline, Exchange& x);
+    [[noreturn]] void Raise(CURLcode rc, const Exchange& x, bool https);
+};
+
+TIdHTTP::TIdHTTP() : d(std::make_unique<Private>())
+{
+    static std::once_flag globalInit;
+    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    d->curl = curl_easy_init();
+    if (!d->curl)
+        throw Exception(QStringLiteral("libcurl could not be initialised"));
+    CURL* c = d->curl;
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d->errorBuffer);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, AllowedProtocols);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, AllowedProtocols);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L); // redirects are counted and resolved here
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_PROXY, ""); // direct, whatever the environment says
+    curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
+    curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Exchange::OnHeader);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Exchange::OnBody);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Exchange::OnProgress);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+}
+
+TIdHTTP::~TIdHTTP()
+{
+    curl_easy_cleanup(d->curl);
+}
+
+void TIdHTTP::SetLimits(const Limits& limits)
+{
+    d->limits = limits;
+}
+
+void TIdHTTP::SetExtraCaFile(const QString& path)
+{
+    // The bundle given here replaces libcurl's default bundle file, while its default
+    // certificate folder (the system's roots) stays in use.
+    d->extraCaFile = path.toLocal8Bit();
+    curl_easy_setopt(d->curl, CURLOPT_CAINFO,
+                     d->extraCaFile.isEmpty() ? nullptr : d->extraCaFile.constData());
+}
+
+QString TIdHTTP::Get(const QString& address)
+{
+    const Clock::time_point deadline = Clock::now() + d->limits.fetch;
+    QString current = address;
+    for (int redirect = 1;; ++redirect) {
+        const std::optional<HttpAddress> split = SplitHttpAddress(current);
+        if (!split)
+            throw EIdUnknownProtocol();
+        Exchange x;
+        d->Perform(*split, deadline, x);
+        if (x.switchedProtocols || x.status == 204)
+            return {};
+        if (x.status >= 200 && x.status <= 299)
+            return DecodeResponseBody(x.body, x.contentType);
+        if (x.status >= 300 && x.status <= 399 && x.status != 304 && x.hasLocation) {
+            if (redirect >= RedirectMaximum)
+                return {};
+            current = ResolveLocation(*split, QString::fromUtf8(x.location));
+            continue;
+        }
+        throw EIdHTTPProtocolException(x.status, QString::fromLatin1(x.statusLine));
+    }
+}
+
+void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point deadline, Exchange& x)
+{
+    const QByteArray host = ConnectHost(address);
+    if (host.isEmpty())
+        throw EIdSocketError(11001);
+    if (address.port < 0)
+        throw EIdSocketError(10049);
+    const QByteArray bracketed = address.hostIsIpv6 ? '[' + host + ']' : host;
+    const QByteArray origin
+        = address.scheme.toLatin1() + "://" + bracketed + ':' + QByteArray::number(address.port);
+    const QByteArray target = RequestTarget(address);
+    const QByteArray url = origin + '/';
+    const QUrl cookieUrl(QString::fromLatin1(origin + target));
+
+    QByteArrayList headerLines = { "Host: " + HostHeaderValue(address), "Accept: " + AcceptValue,
+                                   "User-Agent: " + UserAgentValue };
+    QByteArrayList pairs;
+    for (const QNetworkCookie& cookie : cookies.cookiesForUrl(cookieUrl))
+        pairs.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+    if (!pairs.isEmpty())
+        headerLines.append("Cookie: " + pairs.join("; "));
+    curl_slist* headers = nullptr;
+    for (const QByteArray& line : headerLines)
+        headers = curl_slist_append(headers, line.constData());
+
+    x.limits = limits;
+    x.deadline = deadline;
+    x.lastActivity = Clock::now();
+    const auto remaining
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - x.lastActivity);
+    CURL* c = curl;
+    errorBuffer[0] = '\0';
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_REQUEST_TARGET, target.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_IPRESOLVE,
+                     address.hostIsIpv6 ? long(CURL_IPRESOLVE_WHATEVER) : long(CURL_IPRESOLVE_V4));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, remaining.count())));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                     long(std::max<qint64>(1, std::min(remaining, limits.idle).count())));
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &x);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &x);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+
+    // Cookies of a response count even when its status is a failure.
+    QList<QNetworkCookie> received;
+    for (const QByteArray& value : x.setCookies)
+        received += QNetworkCookie::parseCookies(value);
+    if (!received.isEmpty())
+        cookies.setCookiesFromUrl(received, cookieUrl);
+
+    const bool finished = rc == CURLE_OK
+        || (rc == CURLE_WRITE_ERROR && (x.switchedProtocols || x.bodyCapped))
+        || (rc == CURLE_PARTIAL_FILE && x.headersDone); // a short body is taken as it is
+    if (!finished)
+        Raise(rc, x, address.scheme == QLatin1String("https"));
+}
+
+void TIdHTTP::Private::Raise(CURLcode rc, const Exchange& x, bool https)
+{
+    if (x.lineTooLong || (rc == CURLE_OUT_OF_MEMORY && !x.headersDone))
+        throw EIdMaxLineLengthExceeded();
+    long osError = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+    curl_off_t connectTime = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+    long newConnections = 0;
+    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &newConnections);
+    const bool connected = connectTime > 0 || newConnections == 0;
+    const QString detail = errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer)
+                                          : QString::fromLatin1(curl_easy_strerror(rc));
+
+    if (rc == CURLE_COULDNT_RESOLVE_HOST)
+        throw EIdSocketError(11001);
+    if (rc == CURLE_OPERATION_TIMEDOUT || (rc == CURLE_ABORTED_BY_CALLBACK && x.timedOut)) {
+        if (!connected)
+            throw EIdSocketError(WinsockErrorFromErrno(ETIMEDOUT));
+        throw EIdReadTimeout();
+    }
+    if (osError != 0 && rc != CURLE_GOT_NOTHING && rc != CURLE_PARTIAL_FILE)
+        throw EIdSocketError(WinsockErrorFromErrno(int(osError)));
+    if (IsTlsFailure(rc)) {
+        if (detail.contains(QLatin1String("SSL_ERROR_SYSCALL"))
+            || detail.contains(QLatin1String("unexpected eof"), Qt::CaseInsensitive))
+            throw EIdOSSLConnectError(QStringLiteral("プロトコルに違反する EOF が検出されました"));
+        throw EIdOSSLConnectError(detail);
+    }
+    if (rc == CURLE_GOT_NOTHING || rc == CURLE_PARTIAL_FILE
+        || ((rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR) && !https))
+        throw EIdConnClosedGracefully();
+    if (rc == CURLE_COULDNT_CONNECT)
+        throw EIdSocketError(WinsockErrorFromErrno(ECONNREFUSED));
+    if ((rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR) && https)
+        throw EIdOSSLUnderlyingCryptoError(detail);
+    throw Exception(detail);
+}

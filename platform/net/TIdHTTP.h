@@ -1,0 +1,40 @@
+// The page title client: one GET exchange per call over libcurl (OpenSSL for https), with its
+// own redirect handling, an in-memory cookie store and at most one kept-alive connection.
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class TIdHTTP
+{
+public:
+    // Bounds that keep an unresponsive or endless server from freezing the caller.
+    struct Limits
+    {
+        std::chrono::milliseconds idle { 30000 }; // no byte received or sent for this long
+        std::chrono::milliseconds fetch { 60000 }; // one whole Get, redirects included
+        qint64 maxBody = 64 * 1024 * 1024; // bytes kept of a body; the rest is not read
+    };
+
+    TIdHTTP();
+    ~TIdHTTP();
+    TIdHTTP(const TIdHTTP&) = delete;
+    TIdHTTP& operator=(const TIdHTTP&) = delete;
+
+    // Fetches the address (redirects followed) and returns the final body decoded by its
+    // character set; empty after 101, 204 or the 15th redirect. Raises the errors of
+    // platform/net/HttpErrors.h.
+    QString Get(const QString& address);
+
+    void SetLimits(const Limits& limits);
+    // A PEM file of further CA certificates trusted besides the system's roots (for tests with
+    // their own CA). Verification itself is never switched off.
+    void SetExtraCaFile(const QString& path);
+
+private:
+    struct Exchange;
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,43 @@
+// What one key press or one choice from the list does to the address box: its new text, caret,
+// selection and selected entry, and whether the box raises its click event (which runs Go).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct AddressBoxState
+{
+    QString text;
+    qsizetype cursor = 0; // the caret; at the end of the selection when there is one
+    qsizetype selectionStart = 0;
+    qsizetype selectionLength = 0; // 0: nothing selected
+    int itemIndex = -1; // the selected entry of the list, -1 for none
+
+    bool operator==(const AddressBoxState&) const = default;
+};
+
+struct AddressBoxInput
+{
+    enum class Kind { Type, Backspace, Choose };
+
+    Kind kind = Kind::Type;
+    // Type: the typed character (a surrogate pair is one); empty for a key that adds nothing,
+    // such as Enter once the key press handler has discarded it.
+    QString typed;
+    int entry = -1; // Choose: the entry chosen from the list
+
+    static AddressBoxInput Typed(const QString& typed) { return { Kind::Type, typed, -1 }; }
+    static AddressBoxInput Nothing() { return { Kind::Type, {}, -1 }; }
+    static AddressBoxInput Backspace() { return { Kind::Backspace, {}, -1 }; }
+    static AddressBoxInput Choose(int entry) { return { Kind::Choose, {}, entry }; }
+};
+
+struct AddressBoxDecision
+{
+    AddressBoxState state;
+    bool click = false; // the box raises its click event after taking the new state
+};
+
+// entries: the list of the box, in list order.
+AddressBoxDecision DecideAddressBox(const AddressBoxState& state, const QStringList& entries,
+                                    const AddressBoxInput& input);

@@ -1,0 +1,602 @@
+// The bookmark file's bytes, its reading rules, and saving that never loses the old file:
+// real failures of the file system (size limit, full tmpfs, refused permissions) included.
+#include "core/BookmarkFile.h"
+
+#include "core/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << b.toHex(' ').toStdString();
+}
+
+namespace {
+
+using E = BookmarkEncoding;
+
+const char* const latin1 = "ISO-8859-1";
+const char* const utf8Locale = "UTF-8";
+
+QByteArray Bytes(const char* data, size_t size)
+{
+    return QByteArray(data, qsizetype(size));
+}
+#define B(literal) Bytes(literal, sizeof(literal) - 1)
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList FolderEntries(const QString& path)
+{
+    return QDir(path).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString ErrorMessage(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+QString SystemText(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// Root passes every permission check. To meet a real refusal, root acts as "nobody" (user and
+// group) for a while; any other user is refused by the permissions alone.
+class AsOtherUser
+{
+public:
+    AsOtherUser()
+    {
+        if (geteuid() == 0)
+            active_ = setegid(65534) == 0 && seteuid(65534) == 0;
+    }
+    ~AsOtherUser()
+    {
+        if (active_) {
+            (void)seteuid(0);
+            (void)setegid(0);
+        }
+    }
+    AsOtherUser(const AsOtherUser&) = delete;
+    AsOtherUser& operator=(const AsOtherUser&) = delete;
+
+private:
+    bool active_ = false;
+};
+
+QStringList ManyEntries(int count)
+{
+    QStringList entries;
+    entries.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        if (i % 1000 == 7)
+            entries << QString();
+        else if (i % 3 == 0)
+            entries << QStringLiteral("https://example.com/page/%1?q=%2").arg(i).arg(i * 7);
+        else if (i % 3 == 1)
+            entries << QStringLiteral("検索 ことば %1 😀").arg(i);
+        else
+            entries << QStringLiteral("  Mixed Case %1  ").arg(i);
+    }
+    return entries;
+}
+
+// ---- The bytes written --------------------------------------------------------------------
+
+struct EncodeCase
+{
+    const char* name;
+    QStringList entries;
+    E encoding;
+    const char* codeset;
+    QByteArray expected;
+};
+void PrintTo(const EncodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BookmarkFileEncode : public testing::TestWithParam<EncodeCase>
+{
+};
+
+TEST_P(BookmarkFileEncode, GivesExactBytes)
+{
+    const EncodeCase& c = GetParam();
+    EXPECT_EQ(BookmarkFile::Encode(c.entries, c.encoding, c.codeset), c.expected);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileEncode, testing::Values(
+    EncodeCase{"AnsiEightBitHasNoMark", {"alpha", "beta"}, E::Ansi, latin1,
+               B("alpha\r\nbeta\r\n")},
+    EncodeCase{"AnsiUtf8LocaleGetsUtf8Mark", {"alpha", "beta"}, E::Ansi, utf8Locale,
+               B("\xEF\xBB\xBF" "alpha\r\nbeta\r\n")},
+    EncodeCase{"AnsiUtf8LocaleSpelledOtherwise", {"a"}, E::Ansi, "utf8",
+               B("\xEF\xBB\xBF" "a\r\n")},
+    EncodeCase{"Utf8WithMark", {"日本", "b"}, E::Utf8, latin1,
+               B("\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC\r\nb\r\n")},
+    EncodeCase{"Utf16LittleEndian", {"a", "日"}, E::Utf16LE, latin1,
+               B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0")},
+    EncodeCase{"Utf16BigEndian", {"a", "日"}, E::Utf16BE, latin1,
+               B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n")},
+    EncodeCase{"Utf16KeepsSurrogatePair", {"😀"}, E::Utf16LE, latin1,
+               B("\xFF\xFE\x3D\xD8\x00\xDE\r\0\n\0")},
+    EncodeCase{"EightBitConvertsWhatItHolds", {"café"}, E::Ansi, latin1,
+               B("caf\xE9\r\n")},
+    EncodeCase{"EightBitSubstitutesWhatItCannotHold", {"日本é", "😀x"}, E::Ansi, latin1,
+               B("??\xE9\r\n?x\r\n")},
+    EncodeCase{"MultiByteLocaleCharset", {"日本"}, E::Ansi, "EUC-JP",
+               B("\xC6\xFC\xCB\xDC\r\n")},
+    EncodeCase{"EmptyEntriesAreEmptyLines", {"", "x", ""}, E::Ansi, latin1,
+               B("\r\nx\r\n\r\n")},
+    EncodeCase{"UnknownCharsetKeepsEveryCharacterAsUtf8", {"日"}, E::Ansi, "NO-SUCH-SET",
+               B("\xEF\xBB\xBF\xE6\x97\xA5\r\n")}
+), [](const testing::TestParamInfo<EncodeCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+// ---- The entries read ---------------------------------------------------------------------
+
+struct DecodeCase
+{
+    const char* name;
+    QByteArray bytes;
+    const char* codeset;
+    QStringList expected;
+    E encoding;
+};
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BookmarkFileDecode : public testing::TestWithParam<DecodeCase>
+{
+};
+
+TEST_P(BookmarkFileDecode, GivesEntriesAndEncoding)
+{
+    const DecodeCase& c = GetParam();
+    E found = E(-1);
+    EXPECT_EQ(BookmarkFile::Decode(c.bytes, c.codeset, &found), c.expected);
+    EXPECT_EQ(found, c.encoding);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileDecode, testing::Values(
+    DecodeCase{"NoFinalBreak", B("alpha\r\nbeta"), latin1, {"alpha", "beta"}, E::Ansi},
+    DecodeCase{"FinalBreakAddsNoEntry", B("alpha\r\nbeta\r\n"), latin1, {"alpha", "beta"}, E::Ansi},
+    DecodeCase{"TwoLineFeedsMakeEmptyMiddleEntry", B("alpha\n\nbeta"), latin1,
+               {"alpha", "", "beta"}, E::Ansi},
+    DecodeCase{"CrLfAloneIsOneEmptyEntry", B("\r\n"), latin1, {""}, E::Ansi},
+    DecodeCase{"LfCrIsTwoBreaks", B("a\n\rb"), latin1, {"a", "", "b"}, E::Ansi},
+    DecodeCase{"LoneCrBreaks", B("a\rb\r"), latin1, {"a", "b"}, E::Ansi},
+    DecodeCase{"EmptyLinesBeforeEndKept", B("a\r\n\r\n\r\n"), latin1, {"a", "", ""}, E::Ansi},
+    DecodeCase{"EmptyFile", B(""), latin1, {}, E::Ansi},
+    DecodeCase{"Utf8MarkOnly", B("\xEF\xBB\xBF"), latin1, {}, E::Utf8},
+    DecodeCase{"Utf16LittleEndianMarkOnly", B("\xFF\xFE"), latin1, {}, E::Utf16LE},
+    DecodeCase{"Utf16BigEndianMarkOnly", B("\xFE\xFF"), latin1, {}, E::Utf16BE},
+    DecodeCase{"Utf8WithMark", B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb"), latin1, {"日", "b"}, E::Utf8},
+    DecodeCase{"Utf16LittleEndian", B("\xFF\xFE" "a\0\n\0\xE5\x65"), latin1, {"a", "日"},
+               E::Utf16LE},
+    DecodeCase{"Utf16BigEndian", B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5"), latin1, {"a", "日"},
+               E::Utf16BE},
+    DecodeCase{"Utf16OddLastByteIsReplaced", B("\xFF\xFE" "a\0b"), latin1, {"a\uFFFD"},
+               E::Utf16LE},
+    DecodeCase{"EightBitWithoutMark", B("caf\xE9\r\n"), latin1, {"café"}, E::Ansi},
+    DecodeCase{"Utf8LocaleWithoutMark", B("\xE6\x97\xA5\r\n"), utf8Locale, {"日"}, E::Ansi},
+    DecodeCase{"MultiByteLocaleCharset", B("\xC6\xFC\xCB\xDC\nx"), "EUC-JP", {"日本", "x"},
+               E::Ansi},
+    DecodeCase{"ByteOutsideCharsetIsReplaced", B("a\xE9z"), "ANSI_X3.4-1968", {"a\uFFFDz"},
+               E::Ansi},
+    DecodeCase{"MarkBytesLaterAreText", B("x\xEF\xBB\xBF"), utf8Locale, {"x\uFEFF"}, E::Ansi}
+), [](const testing::TestParamInfo<DecodeCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+// ---- The locale's character set -----------------------------------------------------------
+
+TEST(BookmarkFile, SystemCharsetComesFromEnvironmentWithoutChangingLocale)
+{
+    const QByteArray before = setlocale(LC_CTYPE, nullptr);
+    const char* oldLcAll = getenv("LC_ALL");
+    const QByteArray saved = oldLcAll ? QByteArray(oldLcAll) : QByteArray();
+
+    setenv("LC_ALL", "C.UTF-8", 1);
+    const QByteArray utf8 = BookmarkFile::SystemAnsiCodeset();
+    setenv("LC_ALL", "C", 1);
+    const QByteArray ascii = BookmarkFile::SystemAnsiCodeset();
+    if (oldLcAll)
+        setenv("LC_ALL", saved.constData(), 1);
+    else
+        unsetenv("LC_ALL");
+
+    EXPECT_EQ(utf8, "UTF-8");
+    EXPECT_EQ(ascii, "ANSI_X3.4-1968");
+    EXPECT_EQ(QByteArray(setlocale(LC_CTYPE, nullptr)), before);
+}
+
+// ---- Whole files ----------------------------------------------------------------------------
+
+class BookmarkFileOnDisk : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // Lets the other user of AsOtherUser into the folder.
+        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        path = dir.filePath(QStringLiteral("MyApp.dat"));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+struct WriteBackCase
+{
+    const char* name;
+    QByteArray original;
+    const char* codeset;
+    QByteArray writtenBack;
+};
+void PrintTo(const WriteBackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BookmarkFileWriteBack : public BookmarkFileOnDisk,
+                              public testing::WithParamInterface<WriteBackCase>
+{
+};
+
+TEST_P(BookmarkFileWriteBack, KeepsTheEncodingItWasReadIn)
+{
+    const WriteBackCase& c = GetParam();
+    WriteBytes(path, c.original);
+
+    BookmarkFile file(path, c.codeset);
+    const QStringList entries = file.Load();
+    ASSERT_FALSE(entries.isEmpty());
+    file.Save(entries);
+
+    EXPECT_EQ(ReadBytes(path), c.writtenBack);
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileWriteBack, testing::Values(
+    WriteBackCase{"Utf8Mark", B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb\r\n"), latin1,
+                  B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb\r\n")},
+    WriteBackCase{"Utf16LittleEndianMark", B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0"), latin1,
+                  B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0")},
+    WriteBackCase{"Utf16BigEndianMark", B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n"), latin1,
+                  B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n")},
+    WriteBackCase{"EightBitWithoutMark", B("caf\xE9\r\nb\r\n"), latin1,
+                  B("caf\xE9\r\nb\r\n")},
+    WriteBackCase{"Utf8LocaleGainsMark", B("\xE6\x97\xA5\r\n"), utf8Locale,
+                  B("\xEF\xBB\xBF\xE6\x97\xA5\r\n")},
+    WriteBackCase{"LoneBreaksBecomeCrLf", B("a\nb\rc"), latin1,
+                  B("a\r\nb\r\nc\r\n")}
+), [](const testing::TestParamInfo<WriteBackCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+class BookmarkFileRoundTrip : public BookmarkFileOnDisk, public testing::WithParamInterface<E>
+{
+};
+
+TEST_P(BookmarkFileRoundTrip, HundredThousandEntriesComeBackUnchanged)
+{
+    const QStringList entries = ManyEntries(100000);
+    // A file in the wanted encoding makes the writer use it.
+    const QByteArray marks[] = { "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF" };
+    WriteBytes(path, marks[int(GetParam())]);
+    BookmarkFile writer(path, utf8Locale);
+    ASSERT_TRUE(writer.Load().isEmpty());
+    writer.Save(entries);
+
+    BookmarkFile reader(path, latin1);
+    EXPECT_EQ(reader.Load(), entries);
+    const E expected = GetParam() == E::Ansi ? E::Utf8 : GetParam();
+    EXPECT_EQ(reader.RecordedEncoding(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, BookmarkFileRoundTrip,
+                         testing::Values(E::Ansi, E::Utf8, E::Utf16LE, E::Utf16BE));
+
+TEST_F(BookmarkFileOnDisk, MissingFileGivesEmptyListAndFirstSaveCreatesIt)
+{
+    BookmarkFile file(path, latin1);
+    EXPECT_TRUE(file.Load().isEmpty());
+    EXPECT_FALSE(file.RecordedEncoding().has_value());
+    EXPECT_FALSE(file.ReadFailed());
+
+    file.Save({ "alpha", "beta" });
+
+    EXPECT_EQ(ReadBytes(path), B("alpha\r\nbeta\r\n"));
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+}
+
+TEST_F(BookmarkFileOnDisk, EmptyListWritesNothing)
+{
+    BookmarkFile noFile(path, latin1);
+    noFile.Save({});
+    EXPECT_FALSE(QFile::exists(path));
+
+    const QByteArray old = B("\xFF\xFE"
+                             "o\0l\0d\0\r\0\n\0");
+    WriteBytes(path, old);
+    BookmarkFile file(path, latin1);
+    EXPECT_EQ(file.Load(), QStringList { "old" });
+    file.Save({});
+    EXPECT_EQ(ReadBytes(path), old);
+}
+
+TEST_F(BookmarkFileOnDisk, FolderInPlaceOfFileIsNotReadButRefusesTheSave)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("MyApp.dat"));
+    BookmarkFile file(path, latin1);
+    EXPECT_TRUE(file.Load().isEmpty());
+    EXPECT_FALSE(file.ReadFailed());
+
+    const QString message = ErrorMessage([&] { file.Save({ "a" }); });
+
+    EXPECT_EQ(message,
+              QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(path, SystemText(EISDIR)));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+}
+
+// ---- A file that cannot be read at start ---------------------------------------------------
+
+class BookmarkFileUnreadable : public BookmarkFileOnDisk, public testing::WithParamInterface<bool>
+{
+};
+
+// Parameter: whether the save at exit also runs as the user who could not read the file
+// (then the file is moved to the .bak, since a second name for another user's file is refused).
+TEST_P(BookmarkFileUnreadable, ShowsOpenErrorAndSaveKeepsOldBytesAsBak)
+{
+    const bool saveAsSameUser = GetParam();
+    if (saveAsSameUser && geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    const QByteArray old = B("\xEF\xBB\xBF"
+                             "old one\r\nold two\r\n");
+    WriteBytes(path, old);
+    // Write-only: it can be replaced, but not read.
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0202), 0);
+    // An older backup is replaced by the file that could not be read now.
+    WriteBytes(path + ".bak", "older backup");
+
+    BookmarkFile file(path, latin1);
+    QString message;
+    {
+        AsOtherUser other;
+        message = ErrorMessage([&] { file.Load(); });
+    }
+    EXPECT_EQ(message,
+              QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path, SystemText(EACCES)));
+    EXPECT_TRUE(file.ReadFailed());
+
+    if (saveAsSameUser) {
+        AsOtherUser other;
+        file.Save({ "new" });
+    } else {
+        file.Save({ "new" });
+    }
+
+    // The new file can be read by whoever wrote it, so the next start does not fail again.
+    struct stat info;
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0600, 0600u);
+    ASSERT_EQ(chmod(QFile::encodeName(path + ".bak").constData(), 0644), 0);
+    EXPECT_EQ(ReadBytes(path + ".bak"), old);
+    EXPECT_EQ(ReadBytes(path), B("new\r\n"));
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList({ "MyApp.dat", "MyApp.dat.bak" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveUser, BookmarkFileUnreadable, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "SameUser" : "Owner");
+                         });
+
+TEST_F(BookmarkFileOnDisk, ReadableFileLeavesNoBak)
+{
+    WriteBytes(path, "a\r\n");
+    BookmarkFile file(path, latin1);
+    ASSERT_EQ(file.Load(), QStringList { "a" });
+    file.Save({ "b", "a" });
+    EXPECT_EQ(ReadBytes(path), B("b\r\na\r\n"));
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+}
+
+// ---- A file that cannot be created or written at exit --------------------------------------
+
+TEST_F(BookmarkFileOnDisk, FolderThatIsAFileRaisesCreateError)
+{
+    WriteBytes(dir.filePath("plain"), "x");
+    const QString inside = dir.filePath(QStringLiteral("plain/MyApp.dat"));
+    BookmarkFile file(inside, latin1);
+
+    EXPECT_EQ(
+        ErrorMessage([&] { file.Save({ "a" }); }),
+        QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(inside, SystemText(ENOTDIR)));
+}
+
+TEST_F(BookmarkFileOnDisk, ReadOnlyFolderRaisesCreateErrorAndKeepsOldFile)
+{
+    const QByteArray old = B("one\r\ntwo\r\n");
+    WriteBytes(path, old);
+    BookmarkFile file(path, latin1);
+    ASSERT_EQ(file.Load(), QStringList({ "one", "two" }));
+    // The file itself may be written: only the folder refuses.
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0666), 0);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(chmod(folder.constData(), 0555), 0);
+
+    QString message;
+    {
+        AsOtherUser other;
+        message = ErrorMessage([&] { file.Save({ "three" }); });
+    }
+    ASSERT_EQ(chmod(folder.constData(), 0755), 0);
+
+    EXPECT_EQ(message,
+              QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(path, SystemText(EACCES)));
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+}
+
+TEST_F(BookmarkFileOnDisk, ReadOnlyFileRaisesCreateErrorAndStaysAsItWas)
+{
+    const QByteArray old = B("one\r\n");
+    WriteBytes(path, old);
+    BookmarkFile file(path, latin1);
+    ASSERT_EQ(file.Load(), QStringList { "one" });
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
+
+    QString message;
+    {
+        AsOtherUser other;
+        message = ErrorMessage([&] { file.Save({ "two" }); });
+    }
+
+    EXPECT_EQ(message,
+              QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(path, SystemText(EACCES)));
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+}
+
+// Lowers the largest file this process may write, so a write fails part-way with EFBIG.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    rlimit old_ {};
+    sighandler_t oldHandler_;
+    bool active_ = false;
+};
+
+TEST_F(BookmarkFileOnDisk, WriteFailingPartWayKeepsOldFileByteIdentical)
+{
+    const QByteArray old = BookmarkFile::Encode(ManyEntries(100), E::Utf16LE, latin1);
+    WriteBytes(path, old);
+    BookmarkFile file(path, latin1);
+    ASSERT_EQ(file.Load().size(), 100);
+
+    QString message;
+    {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Active());
+        message = ErrorMessage([&] { file.Save(ManyEntries(20000)); });
+    }
+
+    EXPECT_EQ(message, QStringLiteral("ストリームへの書き込みエラー"));
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+}
+
+// A small tmpfs that runs full: the disk-full case itself. Needs the right to mount.
+class SmallTmpfs
+{
+public:
+    explicit SmallTmpfs(const QString& where) : where_(QFile::encodeName(where))
+    {
+        mounted_ = mount("tmpfs", where_.constData(), "tmpfs", 0, "size=64k,mode=0777") == 0;
+    }
+    ~SmallTmpfs()
+    {
+        if (mounted_)
+            umount2(where_.constData(), MNT_DETACH);
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+    bool Mounted() const { return mounted_; }
+
+private:
+    QByteArray where_;
+    bool mounted_ = false;
+};
+
+TEST_F(BookmarkFileOnDisk, FullDiskKeepsOldFileByteIdentical)
+{
+    const QString folder = dir.filePath("small");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("small"));
+    SmallTmpfs tmpfs(folder);
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+    const QString target = folder + "/MyApp.dat";
+    const QByteArray old = B("\xEF\xBB\xBF"
+                             "kept\r\n");
+    WriteBytes(target, old);
+    BookmarkFile file(target, latin1);
+    ASSERT_EQ(file.Load(), QStringList { "kept" });
+
+    EXPECT_EQ(ErrorMessage([&] { file.Save(ManyEntries(20000)); }),
+              QStringLiteral("ストリームへの書き込みエラー"));
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(FolderEntries(folder), QStringList { "MyApp.dat" });
+
+    // With room again, the same save succeeds.
+    file.Save({ "fits" });
+    EXPECT_EQ(ReadBytes(target),
+              B("\xEF\xBB\xBF"
+                "fits\r\n"));
+}
+
+} // namespace

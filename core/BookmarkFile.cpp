@@ -365,7 +365,8 @@ void BookmarkFile::Save(const QStringList& entries)
         // A second name for the same file keeps it even if the replacement below fails; where
         // that is refused (for instance a file of another user), the file is moved instead.
         ::unlink(fresh.constData());
-        if (::link(target.constData(), fresh.constData()) == 0) {
+        if (::linkat(AT_FDCWD, target.constData(), AT_FDCWD, fresh.constData(), AT_SYMLINK_FOLLOW)
+            == 0) {
             if (::rename(fresh.constData(), backup.constData()) != 0) {
                 const int error = errno;
                 ::unlink(fresh.constData());

@@ -438,6 +438,27 @@ INSTANTIATE_TEST_SUITE_P(SaveUser, BookmarkFileUnreadable, testing::Values(false
                              return std::string(info.param ? "SameUser" : "Owner");
                          });
 
+TEST_F(BookmarkFileOnDisk, UnreadableFileBehindSymlinkIsKeptNotItsLink)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    const QString real = dir.filePath("real/list");
+    const QByteArray old = B("old\r\n");
+    WriteBytes(real, old);
+    ASSERT_EQ(chmod(QFile::encodeName(real).constData(), 0202), 0);
+    ASSERT_TRUE(QFile::link("real/list", path));
+
+    BookmarkFile file(path, latin1);
+    {
+        AsOtherUser other;
+        EXPECT_NE(ErrorMessage([&] { file.Load(); }), "<no error>");
+    }
+    file.Save({ "new" });
+
+    ASSERT_EQ(chmod(QFile::encodeName(path + ".bak").constData(), 0644), 0);
+    EXPECT_EQ(ReadBytes(path + ".bak"), old);
+    EXPECT_EQ(ReadBytes(path), B("new\r\n"));
+}
+
 TEST_F(BookmarkFileOnDisk, ReadableFileLeavesNoBak)
 {
     WriteBytes(path, "a\r\n");

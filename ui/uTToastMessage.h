@@ -19,6 +19,7 @@ class TForm;
 class TTimer;
 
 enum tpMode : std::uint8_t { tpSuccess, tpInfo, tpError };
+static_assert(sizeof(tpMode) == 1, "a kind of notice is held in one byte");
 
 class TToastMessage
 {

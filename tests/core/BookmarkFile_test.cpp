@@ -339,8 +339,12 @@ TEST_P(BookmarkFileRoundTrip, HundredThousandEntriesComeBackUnchanged)
     EXPECT_EQ(reader.RecordedEncoding(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, BookmarkFileRoundTrip,
-                         testing::Values(E::Ansi, E::Utf8, E::Utf16LE, E::Utf16BE));
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, BookmarkFileRoundTrip, testing::Values(E::Ansi, E::Utf8, E::Utf16LE, E::Utf16BE),
+    [](const testing::TestParamInfo<E>& info) {
+        const char* names[] = { "AnsiUtf8Locale", "Utf8", "Utf16LE", "Utf16BE" };
+        return std::string(names[int(info.param)]);
+    });
 
 TEST_F(BookmarkFileOnDisk, MissingFileGivesEmptyListAndFirstSaveCreatesIt)
 {

@@ -6,6 +6,7 @@
 #include <unicode/ucnv_cb.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,23 @@ QString DecodeAscii(QByteArrayView bytes)
     return text;
 }
 
+// Qt's UTF-8 path and ICU's "UTF-16" and "UTF-32" drop a leading byte order mark; the forms
+// with a fixed byte order would keep it as U+FEFF. A mark is never part of the text.
+QByteArrayView WithoutByteOrderMark(QByteArrayView bytes, const QByteArray& canonicalName)
+{
+    static const std::pair<const char*, QByteArrayView> kMarks[] = {
+        { "UTF-16LE", QByteArrayView("\xFF\xFE", 2) },
+        { "UTF-16BE", QByteArrayView("\xFE\xFF", 2) },
+        { "UTF-32LE", QByteArrayView("\xFF\xFE\x00\x00", 4) },
+        { "UTF-32BE", QByteArrayView("\x00\x00\xFE\xFF", 4) },
+    };
+    for (const auto& [name, mark] : kMarks) {
+        if (canonicalName == name && bytes.startsWith(mark))
+            return bytes.sliced(mark.size());
+    }
+    return bytes;
+}
+
 } // namespace
 
 std::optional<QByteArray> CharsetConverter::CanonicalName(QByteArrayView charsetName)
@@ -118,5 +136,5 @@ std::optional<QString> CharsetConverter::Decode(QByteArrayView bytes, QByteArray
         return QString::fromLatin1(bytes);
     if (*canonical == "US-ASCII")
         return DecodeAscii(bytes);
-    return DecodeWithIcu(bytes, canonical->constData());
+    return DecodeWithIcu(WithoutByteOrderMark(bytes, *canonical), canonical->constData());
 }

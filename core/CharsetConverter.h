@@ -16,7 +16,7 @@ public:
     static std::optional<QByteArray> CanonicalName(QByteArrayView charsetName);
 
     // The bytes decoded by the named character set, or nothing when the name is unknown or the
-    // converter fails. Malformed or unmapped input becomes U+FFFD; a byte order mark stays in
-    // the text as U+FEFF, except that "UTF-16" and "UTF-32" read one to choose the byte order.
+    // converter fails. Malformed or unmapped input becomes U+FFFD; a byte order mark at the start
+    // is not part of the text ("UTF-16" and "UTF-32" read it to choose the byte order).
     static std::optional<QString> Decode(QByteArrayView bytes, QByteArrayView charsetName);
 };

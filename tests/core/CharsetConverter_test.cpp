@@ -66,4 +66,24 @@ TEST(CharsetConverter, Latin1KeepsEveryByte)
         EXPECT_EQ(text->at(i).unicode(), i);
 }
 
+TEST(CharsetConverter, ByteOrderMarkIsNotText)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        { "UTF-8",
+          QByteArray("\xEF\xBB\xBF"
+                     "a") },
+        { "UTF-16", QByteArray("\xFE\xFF\0a", 4) },
+        { "UTF-16LE",
+          QByteArray("\xFF\xFE"
+                     "a\0",
+                     4) },
+        { "UTF-16BE", QByteArray("\xFE\xFF\0a", 4) },
+        { "UTF-32", QByteArray("\xFF\xFE\0\0a\0\0\0", 8) },
+        { "UTF-32LE", QByteArray("\xFF\xFE\0\0a\0\0\0", 8) },
+        { "UTF-32BE", QByteArray("\0\0\xFE\xFF\0\0\0a", 8) },
+    };
+    for (const auto& [name, bytes] : cases)
+        EXPECT_EQ(CharsetConverter::Decode(bytes, name), u"a"_qs) << name;
+}
+
 } // namespace

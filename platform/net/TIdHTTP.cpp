@@ -320,7 +320,7 @@ void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point dea
     if (!received.isEmpty())
         cookies.setCookiesFromUrl(received, cookieUrl);
 
-    const bool finished = rc == CURLE_OK
+    const bool finished = (rc == CURLE_OK && x.headersDone)
         || (rc == CURLE_WRITE_ERROR && (x.switchedProtocols || x.bodyCapped))
         || (rc == CURLE_PARTIAL_FILE && x.headersDone); // a short body is taken as it is
     if (!finished)
@@ -337,7 +337,9 @@ void TIdHTTP::Private::Raise(CURLcode rc, const Exchange& x, bool https)
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     long newConnections = 0;
     curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &newConnections);
-    const bool connected = connectTime > 0 || newConnections == 0;
+    long localPort = 0; // known once the TCP connection stands, before any TLS handshake
+    curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &localPort);
+    const bool connected = connectTime > 0 || localPort != 0 || newConnections == 0;
     const QString detail = errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer)
                                           : QString::fromLatin1(curl_easy_strerror(rc));
 
@@ -356,7 +358,7 @@ void TIdHTTP::Private::Raise(CURLcode rc, const Exchange& x, bool https)
             throw EIdOSSLConnectError(QStringLiteral("プロトコルに違反する EOF が検出されました"));
         throw EIdOSSLConnectError(detail);
     }
-    if (rc == CURLE_GOT_NOTHING || rc == CURLE_PARTIAL_FILE
+    if (rc == CURLE_OK || rc == CURLE_GOT_NOTHING || rc == CURLE_PARTIAL_FILE
         || ((rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR) && !https))
         throw EIdConnClosedGracefully();
     if (rc == CURLE_COULDNT_CONNECT)

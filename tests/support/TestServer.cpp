@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +21,16 @@
 namespace {
 
 constexpr qsizetype MaxHead = 1024 * 1024;
+
+// A peer that has gone makes writes raise SIGPIPE in the writing thread; server threads keep
+// it blocked so the test process is not killed (OpenSSL writes without MSG_NOSIGNAL).
+void BlockSigpipeInThisThread()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 SSL* AsSsl(void* p)
 {
@@ -282,6 +293,7 @@ void TestServer::AcceptLoop()
 
 void TestServer::Serve(int fd)
 {
+    BlockSigpipeInThisThread();
     SSL* ssl = nullptr;
     bool ready = true;
     if (sslContext_) {

@@ -1,0 +1,290 @@
+// Failures of the network and TLS layers and the limits on waiting, with their exact messages.
+#include "platform/net/HttpErrors.h"
+#include "platform/net/SocketErrorText.h"
+#include "platform/net/TIdHTTP.h"
+#include "support/RouteServer.h"
+#include "support/TestCa.h"
+
+#include <openssl/ssl.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_qs;
+
+// The message of the error Get raises; empty when it raises none.
+QString FailureOf(TIdHTTP& http, const QString& address)
+{
+    try {
+        http.Get(address);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// A loopback port on which nothing listens.
+quint16 ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST(SocketErrors, ConnectionRefused)
+{
+    TIdHTTP http;
+    EXPECT_EQ(FailureOf(http, u"http://127.0.0.1:%1/"_qs.arg(ClosedPort())),
+              u"Socket エラー # 10061\r\n接続が拒否されました。"_qs);
+}
+
+TEST(SocketErrors, ResetBeforeTheResponse)
+{
+    TestServer server([](TestServer::Connection& c) {
+        c.ReadRequestHead();
+        c.Reset();
+    });
+    TIdHTTP http;
+    EXPECT_EQ(FailureOf(http, server.Url()),
+              u"Socket エラー # 10054\r\nピアにより接続がリセットされました。"_qs);
+}
+
+TEST(SocketErrors, UnknownHost)
+{
+    TIdHTTP http;
+    const QString expected = u"Socket エラー # 11001\r\nホストが見つかりません。"_qs;
+    EXPECT_EQ(FailureOf(http, u"http://no-such-host.invalid/"_qs), expected);
+    EXPECT_EQ(FailureOf(http, u"https://no-such-host.invalid/"_qs), expected);
+    EXPECT_EQ(FailureOf(http, u"http:///path"_qs), expected);
+    EXPECT_EQ(FailureOf(http, u"http://bad host/"_qs), expected);
+}
+
+TEST(SocketErrors, NumbersAndTexts)
+{
+    EXPECT_EQ(WinsockErrorFromErrno(ECONNREFUSED), 10061);
+    EXPECT_EQ(WinsockErrorFromErrno(ECONNRESET), 10054);
+    EXPECT_EQ(WinsockErrorFromErrno(ETIMEDOUT), 10060);
+    EXPECT_EQ(WinsockErrorFromErrno(ENETUNREACH), 10051);
+    EXPECT_EQ(WinsockErrorFromErrno(EHOSTUNREACH), 10065);
+    EXPECT_EQ(SocketErrorText(10065), u"ホストへのルートが存在しません。"_qs);
+    EXPECT_EQ(SocketErrorText(10066), u"ディレクトリが空ではありません"_qs);
+    EXPECT_EQ(EIdSocketError(10060).Message(),
+              u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_qs);
+    // A number outside the table keeps an empty second line.
+    EXPECT_EQ(EIdSocketError(12345).Message(), u"Socket エラー # 12345\r\n"_qs);
+}
+
+TEST(ClosedConnection, BeforeAnyResponse)
+{
+    TestServer server([](TestServer::Connection& c) { c.ReadRequestHead(); });
+    TIdHTTP http;
+    EXPECT_EQ(FailureOf(http, server.Url()), u"接続が正常に閉じられました。"_qs);
+}
+
+TEST(ClosedConnection, InsideTheStatusLineOrHead)
+{
+    for (const QByteArray partial : { QByteArray("HTTP/1.1 20"), QByteArray("HTTP/1.1 200 OK\r\n"),
+                                      QByteArray("HTTP/1.1 200 OK\r\nContent-Len") }) {
+        TestServer server([partial](TestServer::Connection& c) {
+            c.ReadRequestHead();
+            c.Write(partial);
+        });
+        TIdHTTP http;
+        EXPECT_EQ(FailureOf(http, server.Url()), u"接続が正常に閉じられました。"_qs)
+            << partial.toStdString();
+    }
+}
+
+TIdHTTP::Limits Short(std::chrono::milliseconds idle, std::chrono::milliseconds fetch)
+{
+    TIdHTTP::Limits limits;
+    limits.idle = idle;
+    limits.fetch = fetch;
+    return limits;
+}
+
+TEST(TimeLimits, ServerThatNeverAnswers)
+{
+    TestServer server([](TestServer::Connection& c) {
+        c.ReadRequestHead();
+        c.WaitForStop(60000);
+    });
+    TIdHTTP http;
+    http.SetLimits(Short(500ms, 60s));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_qs);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 500ms);
+    EXPECT_LT(took, 5s);
+}
+
+TEST(TimeLimits, ServerThatStopsInTheMiddleOfTheBody)
+{
+    TestServer server([](TestServer::Connection& c) {
+        c.ReadRequestHead();
+        c.Write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+        c.WaitForStop(60000);
+    });
+    TIdHTTP http;
+    http.SetLimits(Short(500ms, 60s));
+    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_qs);
+}
+
+TEST(TimeLimits, TricklingServerIsStoppedByTheWholeFetchLimit)
+{
+    TestServer server([](TestServer::Connection& c) {
+        c.ReadRequestHead();
+        c.Write("HTTP/1.1 200 OK\r\n");
+        while (!c.WaitForStop(100) && c.Write("X-Drip: 1\r\n")) { }
+    });
+    TIdHTTP http;
+    http.SetLimits(Short(1s, 1500ms));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(TimeLimits, TheWholeFetchLimitSpansRedirects)
+{
+    RouteServer server;
+    server.Route("/slow", [](const QByteArray&) {
+        std::this_thread::sleep_for(300ms);
+        return RouteServer::Response(302, {}, "Location: /slow\r\n");
+    });
+    TIdHTTP http;
+    http.SetLimits(Short(10s, 1s));
+    EXPECT_EQ(FailureOf(http, server.Url(u"/slow"_qs)), u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_LT(server.Server().RequestHeads().size(), 6);
+}
+
+class Tls : public testing::Test
+{
+protected:
+    TestServer::Options ServerOptions(const TestCa::Issued& cert, int maxVersion = 0)
+    {
+        TestServer::Options options;
+        options.certFile = cert.certFile;
+        options.keyFile = cert.keyFile;
+        options.maxTlsVersion = maxVersion;
+        return options;
+    }
+
+    TIdHTTP TrustingClient() = delete;
+
+    TestCa ca;
+};
+
+TEST_F(Tls, TrustedServerAnswersOverOneKeptConnection)
+{
+    RouteServer server(ServerOptions(ca.ServerCert()));
+    server.Route("/", RouteServer::Response(200, "<title>secure</title>"));
+    TIdHTTP http;
+    http.SetExtraCaFile(ca.CaFile());
+    EXPECT_EQ(http.Get(server.Url()), u"<title>secure</title>"_qs);
+    EXPECT_EQ(http.Get(u"https://localhost:%1/"_qs.arg(server.Server().Port())),
+              u"<title>secure</title>"_qs);
+    EXPECT_EQ(http.Get(server.Url()), u"<title>secure</title>"_qs);
+    // localhost and 127.0.0.1 are different hosts: two connections in all.
+    EXPECT_EQ(server.Server().AcceptedConnections(), 3);
+}
+
+TEST_F(Tls, KeptConnectionIsReused)
+{
+    RouteServer server(ServerOptions(ca.ServerCert()));
+    server.Route("/", RouteServer::Response(200, "x"));
+    TIdHTTP http;
+    http.SetExtraCaFile(ca.CaFile());
+    http.Get(server.Url());
+    http.Get(server.Url());
+    EXPECT_EQ(server.Server().AcceptedConnections(), 1);
+}
+
+TEST_F(Tls, SecureCookieIsSentOnlyOverHttps)
+{
+    RouteServer server(ServerOptions(ca.ServerCert()));
+    server.Route("/set", RouteServer::Response(200, {}, "Set-Cookie: s=1; Secure\r\n"));
+    server.Route("/get", RouteServer::Response(200, "g"));
+    TIdHTTP http;
+    http.SetExtraCaFile(ca.CaFile());
+    http.Get(server.Url(u"/set"_qs));
+    http.Get(server.Url(u"/get"_qs));
+    EXPECT_TRUE(server.Server().RequestHeads().at(1).endsWith("\r\nCookie: s=1\r\n\r\n"));
+}
+
+TEST_F(Tls, UntrustedCertificatesFailTheHandshake)
+{
+    const struct
+    {
+        const char* name;
+        TestCa::Issued cert;
+        bool trustCa;
+    } cases[] = {
+        { "selfSigned", ca.SelfSigned(), true },
+        { "expired", ca.ExpiredServerCert(), true },
+        { "otherName", ca.ServerCertFor(u"other.example"_qs), true },
+        { "unknownCa", ca.ServerCert(), false },
+    };
+    for (const auto& c : cases) {
+        RouteServer server(ServerOptions(c.cert));
+        server.Route("/", RouteServer::Response(200, "must not be read"));
+        TIdHTTP http;
+        if (c.trustCa)
+            http.SetExtraCaFile(ca.CaFile());
+        const QString message = FailureOf(http, server.Url());
+        EXPECT_TRUE(message.startsWith(HandshakeFailed)) << c.name << ": " << message.toStdString();
+        EXPECT_GT(message.size(), HandshakeFailed.size()) << c.name;
+        EXPECT_TRUE(server.Server().RequestHeads().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(Tls, ServerLimitedToTls11FailsTheHandshake)
+{
+    RouteServer server(ServerOptions(ca.ServerCert(), TLS1_1_VERSION));
+    server.Route("/", RouteServer::Response(200, "old"));
+    TIdHTTP http;
+    http.SetExtraCaFile(ca.CaFile());
+    const QString message = FailureOf(http, server.Url());
+    EXPECT_TRUE(message.startsWith(HandshakeFailed)) << message.toStdString();
+    EXPECT_GT(message.size(), HandshakeFailed.size());
+    EXPECT_TRUE(server.Server().RequestHeads().isEmpty());
+}
+
+TEST_F(Tls, ServerClosingDuringTheHandshake)
+{
+    TestServer server([](TestServer::Connection& c) { c.ReadSome(); }); // reads the hello, closes
+    TIdHTTP http;
+    EXPECT_EQ(FailureOf(http, u"https://127.0.0.1:%1/"_qs.arg(server.Port())),
+              HandshakeFailed + u"プロトコルに違反する EOF が検出されました"_qs);
+}
+
+TEST_F(Tls, ServerThatNeverCompletesTheHandshake)
+{
+    TestServer server([](TestServer::Connection& c) {
+        c.ReadSome();
+        c.WaitForStop(60000);
+    });
+    TIdHTTP http;
+    http.SetLimits(Short(500ms, 60s));
+    EXPECT_EQ(FailureOf(http, u"https://127.0.0.1:%1/"_qs.arg(server.Port())),
+              u"読み取りがタイム アウトしました。"_qs);
+}
+
+} // namespace

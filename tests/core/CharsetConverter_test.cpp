@@ -86,4 +86,17 @@ TEST(CharsetConverter, ByteOrderMarkIsNotText)
         EXPECT_EQ(CharsetConverter::Decode(bytes, name), u"a"_qs) << name;
 }
 
+// SCSU can give two UTF-16 units for one byte (a window into the supplementary planes), more
+// text than the first guess of one unit per byte.
+TEST(CharsetConverter, TextLongerThanItsBytes)
+{
+    QByteArray bytes = QByteArray::fromHex("0b01ec"); // window 0 at U+1F600
+    QString expected;
+    for (int i = 0; i < 5000; ++i) {
+        bytes += char(0x80 + i % 2);
+        expected += QString::fromUcs4(i % 2 ? U"\U0001F601" : U"\U0001F600");
+    }
+    EXPECT_EQ(CharsetConverter::Decode(bytes, "SCSU"), expected);
+}
+
 } // namespace

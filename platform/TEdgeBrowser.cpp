@@ -1,3 +1,5 @@
+// The page area over Qt WebEngine: lazy creation, the shared persistent profile, the events
+// the window listens to, and the windows of the view's own for requests left unhandled.
 #include "platform/TEdgeBrowser.h"
 
 #include <QStackedLayout>
@@ -7,37 +9,34 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <functional>
 
 namespace {
 
-bool isBlank(const QUrl &url)
+bool isBlank(const QUrl& url)
 {
     return url.isEmpty() || url.toString().compare(u"about:blank", Qt::CaseInsensitive) == 0;
 }
 
-// A window of the view's own, for new-window requests the host leaves to the view.
+// A window of the view's own, for new-window requests the host leaves to the view. Requests
+// made inside it open further windows through the same browser, so each is announced.
 class PopupWindow : public QWebEngineView
 {
 public:
-    PopupWindow()
+    explicit PopupWindow(const std::function<void(QWebEngineNewWindowRequest&)>& openPopup)
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setPage(new QWebEnginePage(TEdgeBrowser::Profile(), this));
         connect(page(), &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
         connect(page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-        connect(page(), &QWebEnginePage::newWindowRequested, this,
-                [](QWebEngineNewWindowRequest &request) {
-                    auto *popup = new PopupWindow;
-                    request.openIn(popup->page());
-                    popup->show();
-                });
+        connect(page(), &QWebEnginePage::newWindowRequested, this, openPopup);
         resize(800, 600);
     }
 };
 
 } // namespace
 
-TEdgeBrowser::TEdgeBrowser(QWidget *parent) : QWidget(parent)
+TEdgeBrowser::TEdgeBrowser(QWidget* parent) : QWidget(parent)
 {
     layout_ = new QStackedLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -45,19 +44,24 @@ TEdgeBrowser::TEdgeBrowser(QWidget *parent) : QWidget(parent)
 
 TEdgeBrowser::~TEdgeBrowser() = default;
 
-QWebEngineProfile *TEdgeBrowser::Profile()
+QWebEngineProfile* TEdgeBrowser::Profile()
 {
     // A named profile keeps cookies, cache and logins in the platform's standard data
     // location for this program; the default profile would forget them at exit.
-    static QWebEngineProfile *profile = [] {
-        auto *p = new QWebEngineProfile(QStringLiteral("Quillmoor"));
+    static QWebEngineProfile* profile = [] {
+        auto* p = new QWebEngineProfile(QStringLiteral("Quillmoor"));
         p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         return p;
     }();
     return profile;
 }
 
-void TEdgeBrowser::Navigate(const QString &address)
+QWebEngineView* TEdgeBrowser::View() const
+{
+    return view_;
+}
+
+void TEdgeBrowser::Navigate(const QString& address)
 {
     if (view_) {
         view_->setUrl(QUrl(address));
@@ -99,14 +103,14 @@ QString TEdgeBrowser::LocationURL() const
 
 void TEdgeBrowser::createView()
 {
-    auto *view = new QWebEngineView(this);
-    auto *page = new QWebEnginePage(Profile(), view);
+    auto* view = new QWebEngineView(this);
+    auto* page = new QWebEnginePage(Profile(), view);
     view->setPage(page);
     view_ = view;
     layout_->addWidget(view);
 
     connect(page, &QWebEnginePage::urlChanged, this, &TEdgeBrowser::handleUrlChanged);
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             ++navigationId_;
         loadingFailed_ = info.isErrorPage();
@@ -119,7 +123,7 @@ void TEdgeBrowser::createView()
         view->setUrl(QUrl(std::exchange(pendingAddress_, QString())));
 }
 
-void TEdgeBrowser::handleUrlChanged(const QUrl &url)
+void TEdgeBrowser::handleUrlChanged(const QUrl& url)
 {
     // The committed address of a new document: the moment its content starts to load.
     if (url == lastReportedUrl_)
@@ -128,13 +132,22 @@ void TEdgeBrowser::handleUrlChanged(const QUrl &url)
     emit OnContentLoading(loadingFailed_, navigationId_);
 }
 
-void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
+void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest& request)
 {
     TNewWindowRequest args(request.requestedUrl());
     emit OnNewWindowRequested(args);
     if (args.Handled())
         return;
-    auto *popup = new PopupWindow;
+    openPopup(request);
+}
+
+void TEdgeBrowser::openPopup(QWebEngineNewWindowRequest& request)
+{
+    auto* popup = new PopupWindow([browser = QPointer(this)](QWebEngineNewWindowRequest& inner) {
+        if (browser)
+            browser->openPopup(inner);
+    });
     request.openIn(popup->page());
+    emit PopupOpened(popup);
     popup->show();
 }

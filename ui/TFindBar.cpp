@@ -1,0 +1,150 @@
+// The find bar: searches as the text changes, Enter / Shift+Enter step, Escape closes.
+#include "ui/TFindBar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int Margin = 8;
+constexpr int EditWidth = 180;
+
+QToolButton* makeButton(QWidget* parent, const QString& text, const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+TFindBar::TFindBar(QWebEngineView* view) : QFrame(view), view_(view)
+{
+    setObjectName(QStringLiteral("FindBar"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("FindText"));
+    edit_->setPlaceholderText(QStringLiteral("ページ内を検索"));
+    edit_->setFixedWidth(EditWidth);
+    edit_->setClearButtonEnabled(true);
+    edit_->installEventFilter(this);
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("FindCount"));
+    count_->setMinimumWidth(48);
+    count_->setAlignment(Qt::AlignCenter);
+    QToolButton* previous = makeButton(this, QStringLiteral("▲"), QStringLiteral("前を検索"));
+    QToolButton* next = makeButton(this, QStringLiteral("▼"), QStringLiteral("次を検索"));
+    QToolButton* close = makeButton(this, QStringLiteral("×"), QStringLiteral("閉じる"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(edit_);
+    layout->addWidget(count_);
+    layout->addWidget(previous);
+    layout->addWidget(next);
+    layout->addWidget(close);
+
+    connect(edit_, &QLineEdit::textChanged, this, [this] { find(false); });
+    connect(previous, &QToolButton::clicked, this, &TFindBar::FindPrevious);
+    connect(next, &QToolButton::clicked, this, &TFindBar::FindNext);
+    connect(close, &QToolButton::clicked, this, &TFindBar::Close);
+    connect(view->page(), &QWebEnginePage::findTextFinished, this, &TFindBar::showResult);
+    view->installEventFilter(this);
+    hide();
+}
+
+void TFindBar::Open()
+{
+    place();
+    show();
+    raise();
+    edit_->setFocus(Qt::ShortcutFocusReason);
+    edit_->selectAll();
+    if (!edit_->text().isEmpty())
+        find(false);
+}
+
+void TFindBar::Close()
+{
+    if (isHidden())
+        return;
+    hide();
+    count_->clear();
+    if (view_) {
+        view_->page()->findText(QString());
+        view_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TFindBar::FindNext()
+{
+    find(false);
+}
+
+void TFindBar::FindPrevious()
+{
+    find(true);
+}
+
+void TFindBar::find(bool backward)
+{
+    if (!view_)
+        return;
+    const QString text = edit_->text();
+    if (text.isEmpty()) {
+        view_->page()->findText(QString());
+        count_->clear();
+        return;
+    }
+    view_->page()->findText(text,
+                            backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+}
+
+void TFindBar::showResult(const QWebEngineFindTextResult& result)
+{
+    lastResult_ = result;
+    if (!edit_->text().isEmpty())
+        count_->setText(
+            QStringLiteral("%1/%2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+    emit Found(result);
+}
+
+bool TFindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_ && event->type() == QEvent::Resize) {
+        place();
+    } else if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            Close();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            find(key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TFindBar::place()
+{
+    if (!view_)
+        return;
+    adjustSize();
+    const QSize size = sizeHint();
+    setGeometry(qMax(view_->width() - size.width() - Margin, 0), Margin, size.width(),
+                size.height());
+}

@@ -1,0 +1,33 @@
+// The questions a page can put to the user: logins for the site or a proxy, permissions
+// (camera, microphone, location, notifications...) asked each time and never granted
+// silently, and certificate errors, always refused so the view shows its error page.
+// Script dialogs and the upload file chooser are the view's own.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWebEnginePage>
+
+class QAuthenticator;
+class QMessageBox;
+class QWebEngineCertificateError;
+class QWebEngineView;
+
+class TPageDialogs : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TPageDialogs(QWebEngineView* view);
+
+    // The user's words for a permission, as asked.
+    static QString FeatureName(QWebEnginePage::Feature feature);
+
+private:
+    void askLogin(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost,
+                  bool proxy);
+    void askPermission(const QUrl& origin, QWebEnginePage::Feature feature);
+    void dropPermissionQuestion(const QUrl& origin, QWebEnginePage::Feature feature);
+    void refuseCertificate(const QWebEngineCertificateError& error);
+
+    QPointer<QWebEngineView> view_;
+};

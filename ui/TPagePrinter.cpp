@@ -1,0 +1,31 @@
+// Print dialog and page printing for one view.
+#include "ui/TPagePrinter.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEngineView>
+
+TPagePrinter::TPagePrinter(QWebEngineView* view) : QObject(view), view_(view)
+{
+    connect(view, &QWebEngineView::printRequested, this, &TPagePrinter::Print);
+    connect(view, &QWebEngineView::printFinished, this, [this](bool success) {
+        printer_.reset();
+        emit Finished(success);
+    });
+}
+
+TPagePrinter::~TPagePrinter() = default;
+
+void TPagePrinter::Print()
+{
+    if (!view_ || printer_)
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(view_->title());
+    QPrintDialog dialog(printer.get(), view_->window());
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (dialog.exec() != QDialog::Accepted || !view_)
+        return;
+    printer_ = std::move(printer);
+    view_->print(printer_.get());
+}

@@ -339,12 +339,23 @@ TEST_P(BookmarkFileRoundTrip, HundredThousandEntriesComeBackUnchanged)
     EXPECT_EQ(reader.RecordedEncoding(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, BookmarkFileRoundTrip, testing::Values(E::Ansi, E::Utf8, E::Utf16LE, E::Utf16BE),
-    [](const testing::TestParamInfo<E>& info) {
-        const char* names[] = { "AnsiUtf8Locale", "Utf8", "Utf16LE", "Utf16BE" };
-        return std::string(names[int(info.param)]);
-    });
+std::string EncodingName(const testing::TestParamInfo<E>& info)
+{
+    switch (info.param) {
+    case E::Ansi:
+        return "AnsiUtf8Locale";
+    case E::Utf8:
+        return "Utf8";
+    case E::Utf16LE:
+        return "Utf16LE";
+    case E::Utf16BE:
+        return "Utf16BE";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, BookmarkFileRoundTrip,
+                         testing::Values(E::Ansi, E::Utf8, E::Utf16LE, E::Utf16BE), EncodingName);
 
 TEST_F(BookmarkFileOnDisk, MissingFileGivesEmptyListAndFirstSaveCreatesIt)
 {

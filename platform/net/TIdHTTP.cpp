@@ -44,6 +44,24 @@ int StatusCode(const QByteArray& statusLine)
     return ok ? code : 0;
 }
 
+// "--boundary--" for a multipart media type with a boundary parameter, else empty.
+QByteArray MultipartClosingDelimiter(const QByteArray& contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    if (!parts.first().trimmed().toLower().startsWith("multipart/"))
+        return {};
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts.at(i).trimmed();
+        if (!parameter.toLower().startsWith("boundary="))
+            continue;
+        QByteArray boundary = parameter.mid(9);
+        if (boundary.size() >= 2 && boundary.startsWith('"') && boundary.endsWith('"'))
+            boundary = boundary.mid(1, boundary.size() - 2);
+        return boundary.isEmpty() ? QByteArray() : "--" + boundary + "--";
+    }
+    return {};
+}
+
 bool IsTlsFailure(CURLcode rc)
 {
     switch (rc) {
@@ -81,17 +99,18 @@ struct TIdHTTP::Exchange
     QByteArray location;
     bool hasLocation = false;
     QByteArray contentType; // null when the response had none
+    bool framedByServer = false; // Content-Length or Transfer-Encoding given
     bool headersDone = false;
 
-    QByteArray body;
-    qint64 bodyBytes = 0;
+    QByteArray body; // kept for every status (bounded by limits.maxBody), used only for 2xx
+    QByteArray closingBoundary; // "--boundary--" of a multipart body that has no other framing
 
     bool lineTooLong = false;
+    bool noStatusLine = false; // the reply's first line was no HTTP status line
     bool switchedProtocols = false;
     bool bodyCapped = false;
+    bool bodyComplete = false; // ended by its multipart closing boundary
     bool timedOut = false;
-
-    bool KeepsBody() const { return status >= 200 && status <= 299; }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user);
     static size_t OnBody(char* data, size_t size, size_t count, void* user);
@@ -122,6 +141,7 @@ size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* 
         x->location.clear();
         x->hasLocation = false;
         x->contentType = QByteArray();
+        x->framedByServer = false;
         return length;
     }
     if (line.isEmpty()) {
@@ -134,6 +154,8 @@ size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* 
             x->switchedProtocols = true;
             return 0; // nothing after it is HTTP any more
         }
+        if (!x->framedByServer)
+            x->closingBoundary = MultipartClosingDelimiter(x->contentType);
         return length;
     }
     QByteArray value;
@@ -145,6 +167,8 @@ size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* 
         x->hasLocation = true;
     } else if (name == "content-type") {
         x->contentType = value.isNull() ? QByteArray("") : value;
+    } else if (name == "content-length" || name == "transfer-encoding") {
+        x->framedByServer = true;
     }
     return length;
 }
@@ -154,11 +178,32 @@ size_t TIdHTTP::Exchange::OnBody(char* data, size_t size, size_t count, void* us
     auto* x = static_cast<Exchange*>(user);
     const qint64 length = qint64(size * count);
     x->lastActivity = Clock::now();
-    const qint64 room = x->limits.maxBody - x->bodyBytes;
+    if (!x->headersDone) {
+        // libcurl passes a reply without a status line on as body: its first line stands
+        // where the status line should be.
+        x->body.append(data, qsizetype(std::min<qint64>(length, MaxLineLength + 2)));
+        const qsizetype end = x->body.indexOf('\n');
+        if (end < 0 && x->body.size() <= MaxLineLength)
+            return size_t(length);
+        x->statusLine = x->body.left(end < 0 ? x->body.size() : end);
+        if (x->statusLine.endsWith('\r'))
+            x->statusLine.chop(1);
+        x->lineTooLong = x->statusLine.size() > MaxLineLength;
+        x->noStatusLine = !x->lineTooLong;
+        return 0;
+    }
+    const qint64 room = x->limits.maxBody - x->body.size();
     const qint64 taken = std::min(length, room);
-    if (x->KeepsBody())
-        x->body.append(data, qsizetype(taken));
-    x->bodyBytes += taken;
+    const qsizetype searchFrom = std::max<qsizetype>(0, x->body.size() - x->closingBoundary.size());
+    x->body.append(data, qsizetype(taken));
+    if (!x->closingBoundary.isEmpty()) {
+        const qsizetype at = x->body.indexOf(x->closingBoundary, searchFrom);
+        if (at >= 0) {
+            x->body.truncate(at + x->closingBoundary.size());
+            x->bodyComplete = true;
+            return 0;
+        }
+    }
     if (taken < length) {
         x->bodyCapped = true; // stop reading: the connection is closed, the rest never read
         return 0;
@@ -212,6 +257,8 @@ TIdHTTP::TIdHTTP() : d(std::make_unique<Private>())
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // direct, whatever the environment says
     curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    // A reply without a status line reaches us as body, so that its first line can be shown.
+    curl_easy_setopt(c, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
     curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
@@ -320,8 +367,10 @@ void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point dea
     if (!received.isEmpty())
         cookies.setCookiesFromUrl(received, cookieUrl);
 
+    if (x.noStatusLine)
+        throw EIdHTTPProtocolException(0, QString::fromLatin1(x.statusLine));
     const bool finished = (rc == CURLE_OK && x.headersDone)
-        || (rc == CURLE_WRITE_ERROR && (x.switchedProtocols || x.bodyCapped))
+        || (rc == CURLE_WRITE_ERROR && (x.switchedProtocols || x.bodyCapped || x.bodyComplete))
         || (rc == CURLE_PARTIAL_FILE && x.headersDone); // a short body is taken as it is
     if (!finished)
         Raise(rc, x, address.scheme == QLatin1String("https"));

@@ -187,8 +187,6 @@ protected:
         return options;
     }
 
-    TIdHTTP TrustingClient() = delete;
-
     TestCa ca;
 };
 

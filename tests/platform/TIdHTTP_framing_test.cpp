@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "HTTP/1.1 200 OK\r\n" + Latin1
                           + "Transfer-Encoding: chunked\r\n\r\n4\r\npart\r\n10\r\nrest",
                       After::Close, "partrest" },
+        FramingCase { "multipartEndsAtItsClosingBoundary",
+                      "HTTP/1.1 206 Partial Content\r\nContent-Type: multipart/byteranges; "
+                      "boundary=\"XYZ\"\r\n\r\n--XYZ\r\nContent-Range: bytes 0-2/9\r\n\r\n"
+                      "abc\r\n--XYZ--\r\n",
+                      After::Hold, "--XYZ\r\nContent-Range: bytes 0-2/9\r\n\r\nabc\r\n--XYZ--" },
         FramingCase { "emptyBody", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", After::Hold,
                       "" },
         FramingCase {

@@ -1,0 +1,39 @@
+#include "platform/WindowOpacity.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <qguiapplication_platform.h>
+
+// Xlib's macros clash with Qt's names, so it comes after every Qt header.
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr int Opaque = 255;
+
+// Qt queues the property change on its X connection and sends it only when other X traffic
+// comes along; with nothing else going on the window would keep its old opacity.
+void sendNow()
+{
+    const auto *x11
+        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->display())
+        XFlush(x11->display());
+}
+
+} // namespace
+
+void WindowOpacity::SetAlphaBlendValue(QWidget *widget, int value)
+{
+    value = qBound(0, value, Opaque);
+    if (value == AlphaBlendValue(widget))
+        return;
+    widget->window()->setWindowOpacity(value / qreal(Opaque));
+    sendNow();
+}
+
+int WindowOpacity::AlphaBlendValue(const QWidget *widget)
+{
+    // Qt keeps the level as a byte itself; v / 255.0 comes back as exactly v for every byte.
+    return qRound(widget->window()->windowOpacity() * Opaque);
+}

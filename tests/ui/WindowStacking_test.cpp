@@ -1,0 +1,390 @@
+// The window's stay-on-top state and opacity on a real X server with a window manager that
+// honours the "above" state, read back by a client of the test's own.
+#include "platform/WindowOpacity.h"
+#include "platform/WindowStacking.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+#include <qguiapplication_platform.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Xlib's macros clash with Qt's names, so it comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr int WaitMs = 5000;
+
+// A second connection to the X server: sees what the window manager and Qt have written.
+class XServer
+{
+public:
+    XServer() : display_(XOpenDisplay(nullptr)) { }
+    ~XServer()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    bool Open() const { return display_ != nullptr; }
+
+    Atom Intern(const char *name) { return XInternAtom(display_, name, False); }
+
+    // The 32-bit items of a property, or none when the window does not carry it.
+    std::optional<std::vector<unsigned long>> Property(Window window, const char *name, Atom type)
+    {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display_, window, Intern(name), 0, 1024, False, type, &actualType,
+                               &format, &count, &remaining, &data)
+                != Success
+            || actualType != type || format != 32) {
+            if (data)
+                XFree(data);
+            return std::nullopt;
+        }
+        std::vector<unsigned long> items;
+        const auto *longs = reinterpret_cast<const unsigned long *>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            items.push_back(longs[i] & 0xffffffffUL);
+        XFree(data);
+        return items;
+    }
+
+    bool HasState(Window window, const char *state)
+    {
+        const auto states = Property(window, "_NET_WM_STATE", XA_ATOM);
+        const unsigned long wanted = Intern(state);
+        return states && std::find(states->begin(), states->end(), wanted) != states->end();
+    }
+
+    Window ActiveWindow()
+    {
+        const auto active = Property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return active && !active->empty() ? active->front() : 0;
+    }
+
+    // Asks the window manager to activate the window as a pager would: the window manager
+    // obeys that at once, where it may refuse an application's own request.
+    void Activate(Window window)
+    {
+        constexpr long SourcePager = 2;
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = Intern("_NET_ACTIVE_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = SourcePager;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, DefaultRootWindow(display_), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(display_, False);
+    }
+
+    // True when upper is stacked above lower (the window manager's list runs bottom to top).
+    bool StackedAbove(Window upper, Window lower)
+    {
+        const auto stack
+            = Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        if (!stack)
+            return false;
+        const auto u = std::find(stack->begin(), stack->end(), upper);
+        const auto l = std::find(stack->begin(), stack->end(), lower);
+        return u != stack->end() && l != stack->end() && u > l;
+    }
+
+    std::optional<unsigned long> Opacity(Window window)
+    {
+        const auto value = Property(window, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL);
+        if (!value || value->size() != 1)
+            return std::nullopt;
+        return value->front();
+    }
+
+    void SetOpacity(Window window, unsigned long value)
+    {
+        const long data = static_cast<long>(value);
+        XChangeProperty(display_, window, Intern("_NET_WM_WINDOW_OPACITY"), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char *>(&data), 1);
+        XSync(display_, False);
+    }
+
+    // The window's top-left corner on the screen, as the server sees it.
+    QPoint RootPosition(Window window)
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return { x, y };
+    }
+
+    bool Viewable(Window window)
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display_, window, &attributes)
+            && attributes.map_state == IsViewable;
+    }
+
+    // From now on, records the window being unmapped, re-framed or destroyed.
+    void Watch(Window window)
+    {
+        XSelectInput(display_, window, StructureNotifyMask);
+        XSync(display_, False);
+    }
+
+    // How often the watched window was unmapped, reparented or destroyed so far.
+    int Disruptions()
+    {
+        XSync(display_, False);
+        int count = 0;
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == UnmapNotify || event.type == ReparentNotify
+                || event.type == DestroyNotify)
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    Display *display_;
+};
+
+// Polls the server without letting Qt run: what the program asked for must be on its way when
+// the call returns, not whenever Qt next happens to talk to the server.
+bool ServerShows(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > WaitMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+Window IdOf(QWidget *window)
+{
+    return static_cast<Window>(window->winId());
+}
+
+// Makes sure every request Qt has queued has reached the X server.
+void SyncQt()
+{
+    QCoreApplication::processEvents();
+    if (const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        XSync(x11->display(), False);
+}
+
+// What the web view holds; a re-created window or view loses it.
+struct PageState
+{
+    QUrl url;
+    int historyCount = 0;
+    bool canGoBack = false;
+    QString marker;
+    bool operator==(const PageState &) const = default;
+};
+
+class WindowStackingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Open()) << "no X server";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+
+        window = std::make_unique<QWidget>();
+        window->resize(721, 416);
+        view = new QWebEngineView(window.get());
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        WindowStacking::SetStayOnTop(window.get(), true);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.Viewable(IdOf(window.get())); }, WaitMs));
+
+        ASSERT_TRUE(Load(QStringLiteral("data:text/html,<title>one</title><p>one")));
+        ASSERT_TRUE(Load(QStringLiteral("data:text/html,<title>two</title><p>two")));
+        view->page()->runJavaScript(QStringLiteral("window.marker = 'kept'"));
+
+        // Another ordinary window, shown later and active: the one ours must stay above.
+        other = std::make_unique<QWidget>();
+        other->resize(300, 200);
+        other->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+        x.Activate(Other());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.ActiveWindow() == IdOf(other.get()); }, WaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadPage().marker == u"kept"; }, WaitMs));
+    }
+
+    bool Load(const QString &address)
+    {
+        QSignalSpy finished(view, &QWebEngineView::loadFinished);
+        view->load(QUrl(address));
+        return finished.wait(WaitMs * 4) && finished.front().front().toBool();
+    }
+
+    PageState ReadPage()
+    {
+        PageState state {
+            view->url(), int(view->history()->count()), view->history()->canGoBack(), {}
+        };
+        bool done = false;
+        view->page()->runJavaScript(QStringLiteral("String(window.marker)"),
+                                    [&](const QVariant &value) {
+                                        state.marker = value.toString();
+                                        done = true;
+                                    });
+        QTest::qWaitFor([&] { return done; }, WaitMs);
+        return state;
+    }
+
+    Window Ours() { return IdOf(window.get()); }
+    Window Other() { return IdOf(other.get()); }
+    bool IsAbove() { return x.HasState(Ours(), "_NET_WM_STATE_ABOVE"); }
+
+    XServer x;
+    std::unique_ptr<QWidget> window;
+    QWebEngineView *view = nullptr;
+    std::unique_ptr<QWidget> other;
+};
+
+TEST_F(WindowStackingTest, AskedBeforeShowTheWindowMapsAboveTheActiveWindow)
+{
+    EXPECT_TRUE(IsAbove());
+    EXPECT_TRUE(WindowStacking::StaysOnTop(window.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return x.StackedAbove(Ours(), Other()); }, WaitMs));
+    EXPECT_EQ(x.ActiveWindow(), Other());
+}
+
+TEST_F(WindowStackingTest, UntickAndTickChangeOnlyTheLayer)
+{
+    const WId id = window->winId();
+    const QRect frame = window->frameGeometry();
+    const QPoint onScreen = x.RootPosition(Ours());
+    const PageState page = ReadPage();
+    x.Watch(Ours());
+
+    // Every switch must leave the window where and as it was, and leave the focus alone.
+    const auto expectUndisturbed = [&](const char *step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(window->winId(), id);
+        EXPECT_EQ(window->frameGeometry(), frame);
+        EXPECT_EQ(x.RootPosition(Ours()), onScreen);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(x.Viewable(Ours()));
+        EXPECT_EQ(x.Disruptions(), 0) << "unmapped, re-framed or destroyed";
+        EXPECT_EQ(x.ActiveWindow(), Other());
+        EXPECT_FALSE(window->isActiveWindow());
+        EXPECT_EQ(ReadPage(), page);
+    };
+
+    WindowStacking::SetStayOnTop(window.get(), false);
+    ASSERT_TRUE(ServerShows([&] { return !IsAbove(); }));
+    EXPECT_FALSE(WindowStacking::StaysOnTop(window.get()));
+    expectUndisturbed("untick");
+
+    // Out of the top layer, an ordinary window can now come over it.
+    other->raise();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return x.StackedAbove(Other(), Ours()); }, WaitMs));
+
+    WindowStacking::SetStayOnTop(window.get(), true);
+    ASSERT_TRUE(ServerShows([&] { return IsAbove(); }));
+    EXPECT_TRUE(WindowStacking::StaysOnTop(window.get()));
+    EXPECT_TRUE(ServerShows([&] { return x.StackedAbove(Ours(), Other()); }));
+    expectUndisturbed("tick");
+}
+
+TEST_F(WindowStackingTest, OpacityPropertyFollowsTheValue)
+{
+    // Never made translucent: no property, which a compositor reads as opaque.
+    EXPECT_EQ(x.Opacity(Ours()), std::nullopt);
+    EXPECT_EQ(WindowOpacity::AlphaBlendValue(window.get()), 255);
+
+    // The property is full scale (0xFFFFFFFF) times value / 255, that is value × 0x01010101.
+    const struct
+    {
+        int value;
+        unsigned long property;
+    } cases[] = {
+        { 50, 0x32323232UL },
+        { 128, 0x80808080UL },
+        { 254, 0xFEFEFEFEUL },
+        { 255, 0xFFFFFFFFUL },
+    };
+    for (const auto &c : cases) {
+        WindowOpacity::SetAlphaBlendValue(window.get(), c.value);
+        EXPECT_TRUE(ServerShows([&] { return x.Opacity(Ours()) == c.property; }))
+            << c.value << " gave " << x.Opacity(Ours()).value_or(0);
+        EXPECT_EQ(WindowOpacity::AlphaBlendValue(window.get()), c.value);
+    }
+}
+
+TEST_F(WindowStackingTest, SameOpacityAgainDoesNothing)
+{
+    WindowOpacity::SetAlphaBlendValue(window.get(), 100);
+    ASSERT_TRUE(ServerShows([&] { return x.Opacity(Ours()) == 100 * 0x01010101UL; }));
+
+    // A mark written behind the program's back stays unless the program writes again.
+    x.SetOpacity(Ours(), 7);
+    WindowOpacity::SetAlphaBlendValue(window.get(), 100);
+    SyncQt();
+    EXPECT_EQ(x.Opacity(Ours()), 7UL);
+
+    WindowOpacity::SetAlphaBlendValue(window.get(), 101);
+    EXPECT_TRUE(ServerShows([&] { return x.Opacity(Ours()) == 101 * 0x01010101UL; }));
+}
+
+TEST_F(WindowStackingTest, EachOptionLeavesTheOtherAlone)
+{
+    WindowOpacity::SetAlphaBlendValue(window.get(), 50);
+    ASSERT_TRUE(ServerShows([&] { return x.Opacity(Ours()) == 50 * 0x01010101UL; }));
+    SyncQt();
+    EXPECT_TRUE(IsAbove()) << "opacity changed the layer";
+
+    WindowStacking::SetStayOnTop(window.get(), false);
+    ASSERT_TRUE(ServerShows([&] { return !IsAbove(); }));
+    EXPECT_EQ(x.Opacity(Ours()), 50 * 0x01010101UL);
+    EXPECT_EQ(WindowOpacity::AlphaBlendValue(window.get()), 50);
+
+    WindowOpacity::SetAlphaBlendValue(window.get(), 200);
+    ASSERT_TRUE(ServerShows([&] { return x.Opacity(Ours()) == 200 * 0x01010101UL; }));
+    SyncQt();
+    EXPECT_FALSE(IsAbove()) << "opacity changed the layer";
+}
+
+TEST(WindowStackingBeforeShow, LastRequestBeforeShowDecides)
+{
+    XServer x;
+    ASSERT_TRUE(x.Open());
+    QWidget window;
+    window.resize(200, 100);
+    WindowStacking::SetStayOnTop(&window, true);
+    WindowStacking::SetStayOnTop(&window, false);
+    EXPECT_FALSE(WindowStacking::StaysOnTop(&window));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x.Viewable(IdOf(&window)); }, WaitMs));
+    SyncQt();
+    EXPECT_FALSE(x.HasState(IdOf(&window), "_NET_WM_STATE_ABOVE"));
+    EXPECT_FALSE(WindowStacking::StaysOnTop(&window));
+}
+
+} // namespace

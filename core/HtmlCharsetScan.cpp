@@ -41,6 +41,8 @@ public:
     // Moves just past the next "<"; false when there is none.
     bool SkipToNextMarkup()
     {
+        if (pos_ >= end_)
+            return false;
         const void* found = std::memchr(pos_, '<', end_ - pos_);
         if (!found)
             return Finish();

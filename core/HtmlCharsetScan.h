@@ -20,8 +20,8 @@ struct HtmlCharsetDeclarations
 // and comments are passed over. Tag and attribute names are matched in any letter case.
 HtmlCharsetDeclarations ScanHtmlCharsetDeclarations(QByteArrayView document);
 
-// How far into a document the search goes at most. Browsers look at the first 1024 bytes; a
-// head with a megabyte of inline script before its declaration is still read correctly, and a
-// document that never opens a head costs under a millisecond of scanning, next to the tens of
-// milliseconds that decoding a 16 MiB body takes.
+// How far into a document the search goes at most. Browsers look at the first 1024 bytes;
+// a head with up to a megabyte of inline script before its declaration is still read
+// correctly, and a document that never opens a head costs under a millisecond of scanning,
+// next to the tens of milliseconds that decoding a 16 MiB body takes.
 inline constexpr qsizetype kHtmlCharsetScanLimit = 1024 * 1024;

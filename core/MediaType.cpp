@@ -17,6 +17,18 @@ QByteArrayView Trimmed(QByteArrayView text)
     return text;
 }
 
+// The characters of an HTTP token, the only ones a type or subtype may hold.
+bool IsToken(QByteArrayView text)
+{
+    for (char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 QByteArray Lowered(QByteArrayView text)
 {
     return text.toByteArray().toLower();
@@ -30,11 +42,13 @@ MediaType MediaType::Parse(QByteArrayView value)
     qsizetype pos = value.indexOf(';');
     const QByteArrayView essence = Trimmed(pos < 0 ? value : value.first(pos));
     const qsizetype slash = essence.indexOf('/');
-    if (slash >= 0) {
-        result.type_ = Lowered(Trimmed(essence.first(slash)));
-        result.subtype_ = Lowered(Trimmed(essence.sliced(slash + 1)));
-    } else {
-        result.type_ = Lowered(essence);
+    const QByteArrayView type = Trimmed(slash >= 0 ? essence.first(slash) : essence);
+    const QByteArrayView subtype
+        = slash >= 0 ? Trimmed(essence.sliced(slash + 1)) : QByteArrayView();
+    // A malformed type names no kind of content; its charset parameter may still be read.
+    if (IsToken(type) && IsToken(subtype)) {
+        result.type_ = Lowered(type);
+        result.subtype_ = Lowered(subtype);
     }
 
     // Parameters: name=token or name="quoted\"string", separated by semicolons.

@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "ParameterWithoutValue", "text/html; charset; x=1", "text", "html", std::nullopt },
         Case { "TrailingSemicolon", "text/html; charset=utf-8;", "text", "html", "utf-8" },
         Case { "NoSubtype", "text", "text", "", std::nullopt },
+        Case { "MalformedType", "text html/x; charset=EUC-JP", "", "", "EUC-JP" },
+        Case { "ControlCharacterInType", "\x0btext/html", "", "", std::nullopt },
+        Case { "EightBitSubtype", "text/\xE9", "", "", std::nullopt },
         Case { "Empty", "", "", "", std::nullopt }),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,245 @@
+// The address box under real key presses and list choices: when it raises Click, with which
+// text, and that nothing done from code raises it.
+#include "ui/TAddressBox.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QStringList Bookmarks
+    = { u"https://example.com/"_qs, u"https://Example.org/"_qs, u"news.example"_qs };
+
+class AddressBox : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        box = std::make_unique<TAddressBox>();
+        box->OnKeyPress = [](QChar& key) {
+            if (key == QChar(u'\r'))
+                key = QChar();
+        };
+        box->SetItems(Bookmarks);
+        box->SetText(QString());
+        box->resize(400, 30);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        box->activateWindow();
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->lineEdit()->hasFocus(); }));
+        // The texts the box shows each time it raises Click.
+        QObject::connect(box.get(), &TAddressBox::Click, [this] { clicks << box->Text(); });
+    }
+
+    std::unique_ptr<TAddressBox> box;
+    QStringList clicks;
+};
+
+TEST_F(AddressBox, TypingFirstLettersOfBookmarkClicksOnceWithCompletedText)
+{
+    QTest::keyClicks(box->lineEdit(), u"https://ex"_qs);
+    EXPECT_EQ(clicks, QStringList { u"https://example.com/"_qs });
+    EXPECT_EQ(box->Text(), u"https://example.com/"_qs);
+    EXPECT_EQ(box->lineEdit()->selectedText(), u"ample.com/"_qs);
+    EXPECT_EQ(box->ItemIndex(), 0);
+
+    // Landing on another entry is a new choice.
+    QTest::keyClicks(box->lineEdit(), u"ample.O"_qs);
+    EXPECT_EQ(clicks, (QStringList { u"https://example.com/"_qs, u"https://example.Org/"_qs }));
+    EXPECT_EQ(box->ItemIndex(), 1);
+}
+
+TEST_F(AddressBox, TypingWithoutBookmarkInsertsAndClicksNothing)
+{
+    QTest::keyClicks(box->lineEdit(), u"weather today"_qs);
+    EXPECT_EQ(box->Text(), u"weather today"_qs);
+    EXPECT_TRUE(clicks.isEmpty());
+    EXPECT_EQ(box->ItemIndex(), -1);
+}
+
+TEST_F(AddressBox, ReturnAddsNoItemAndClicksNothing)
+{
+    QTest::keyClicks(box->lineEdit(), u"weather"_qs);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(box->Text(), u"weather"_qs);
+    EXPECT_EQ(box->Items(), Bookmarks);
+    EXPECT_TRUE(clicks.isEmpty());
+}
+
+TEST_F(AddressBox, ReturnOnAlreadySelectedEntryClicksNothing)
+{
+    QTest::keyClicks(box->lineEdit(), u"n"_qs);
+    ASSERT_EQ(clicks.size(), 1);
+    QTest::keyClick(box->lineEdit(), Qt::Key_End);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_EQ(box->Items(), Bookmarks);
+}
+
+TEST_F(AddressBox, ReturnAtEndOnTextBeginningOtherEntryClicksWithUnchangedText)
+{
+    box->SetText(u"NEWS"_qs);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(clicks, QStringList { u"NEWS"_qs });
+    EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_EQ(box->Items(), Bookmarks);
+}
+
+TEST_F(AddressBox, WithoutKeyPressHandlerReturnStillAddsNothing)
+{
+    box->OnKeyPress = nullptr;
+    box->SetText(u"news"_qs);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(box->Text(), u"news"_qs);
+    EXPECT_EQ(box->Items(), Bookmarks);
+    EXPECT_TRUE(clicks.isEmpty());
+}
+
+TEST_F(AddressBox, KeyPressHandlerSeesEachTypedCharacter)
+{
+    QString seen;
+    box->OnKeyPress = [&](QChar& key) {
+        seen += key;
+        if (key == QChar(u'z'))
+            key = QChar(); // discarded: adds nothing
+    };
+    QTest::keyClicks(box->lineEdit(), u"wzx"_qs);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(seen, u"wzx\b\r"_qs);
+    EXPECT_EQ(box->Text(), u"w"_qs);
+}
+
+TEST_F(AddressBox, BackspaceDeletesCompletionAndNeverCompletes)
+{
+    QTest::keyClicks(box->lineEdit(), u"news"_qs);
+    ASSERT_EQ(clicks.size(), 1);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(box->Text(), u"news"_qs);
+    EXPECT_EQ(box->ItemIndex(), -1);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(box->Text(), u"new"_qs);
+    EXPECT_EQ(clicks.size(), 1);
+    // With no entry selected any more, landing on the same one is a new choice.
+    QTest::keyClicks(box->lineEdit(), u"s"_qs);
+    EXPECT_EQ(clicks.size(), 2);
+}
+
+TEST_F(AddressBox, SetTextAndItemOperationsClickNothing)
+{
+    box->SetText(u"https://example.com/"_qs);
+    box->SetItems({ u"a"_qs, u"b"_qs });
+    box->InsertItem(0, u"https://example.com/"_qs);
+    box->MoveItem(2, 0);
+    box->DeleteItem(1);
+    box->SetText(u"b"_qs);
+    EXPECT_EQ(box->Items(), (QStringList { u"b"_qs, u"a"_qs }));
+    EXPECT_EQ(box->Text(), u"b"_qs);
+    EXPECT_EQ(box->ItemIndex(), -1);
+    EXPECT_TRUE(clicks.isEmpty());
+}
+
+TEST_F(AddressBox, ItemOperationsKeepTextAndFollowSelectedEntry)
+{
+    QTest::keyClicks(box->lineEdit(), u"news"_qs);
+    ASSERT_EQ(box->ItemIndex(), 2);
+    box->SetText(u"typed"_qs);
+    EXPECT_EQ(box->ItemIndex(), -1); // the text is no entry any more
+
+    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+    ASSERT_EQ(box->ItemIndex(), 1);
+    box->InsertItem(0, u"first"_qs);
+    EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_EQ(box->Text(), u"https://Example.org/"_qs);
+    box->MoveItem(2, 0);
+    EXPECT_EQ(box->ItemIndex(), 0);
+    EXPECT_EQ(box->Items().first(), u"https://Example.org/"_qs);
+    box->DeleteItem(0);
+    EXPECT_EQ(box->ItemIndex(), -1);
+    EXPECT_EQ(box->Text(), u"https://Example.org/"_qs);
+    EXPECT_EQ(box->Items().size(), 3);
+}
+
+TEST_F(AddressBox, ItemsIntoEmptyListSelectNothing)
+{
+    box->SetItems({});
+    box->SetText(u"kept"_qs);
+    box->InsertItem(0, u"only"_qs);
+    EXPECT_EQ(box->ItemIndex(), -1);
+    EXPECT_EQ(box->Text(), u"kept"_qs);
+    box->SetItems({ u"a"_qs });
+    EXPECT_EQ(box->ItemIndex(), -1);
+    EXPECT_EQ(box->Text(), u"kept"_qs);
+    EXPECT_TRUE(clicks.isEmpty());
+}
+
+TEST_F(AddressBox, ChoosingFromPopupClicksWithEntryText)
+{
+    box->SetText(u"typed words"_qs);
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    const QModelIndex second = list->model()->index(1, 0);
+    const QPoint at = list->visualRect(second).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+    EXPECT_EQ(clicks, QStringList { u"https://Example.org/"_qs });
+    EXPECT_EQ(box->Text(), u"https://Example.org/"_qs);
+    EXPECT_EQ(box->ItemIndex(), 1);
+}
+
+TEST_F(AddressBox, ChoosingSelectedEntryAgainChangesNothing)
+{
+    QTest::keyClicks(box->lineEdit(), u"NEWS"_qs);
+    ASSERT_EQ(clicks.size(), 1);
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    const QPoint at = list->visualRect(list->model()->index(2, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_EQ(box->Text(), u"NEWS.example"_qs);
+}
+
+TEST_F(AddressBox, EachArrowStepIsOneChoice)
+{
+    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Up);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Up); // no entry above the first
+    EXPECT_EQ(clicks, (QStringList { Bookmarks[0], Bookmarks[1], Bookmarks[0] }));
+    EXPECT_EQ(box->ItemIndex(), 0);
+}
+
+TEST_F(AddressBox, LosingFocusWithEntryTextClicksNothing)
+{
+    QTest::keyClicks(box->lineEdit(), u"x"_qs);
+    box->SetText(u"news.example"_qs);
+    QLineEdit other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->lineEdit()->hasFocus(); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(clicks.isEmpty());
+    EXPECT_EQ(box->ItemIndex(), -1);
+}
+
+TEST_F(AddressBox, NoCompleterAndNoInsertOnReturn)
+{
+    EXPECT_EQ(box->completer(), nullptr);
+    EXPECT_EQ(box->lineEdit()->completer(), nullptr);
+    EXPECT_EQ(box->insertPolicy(), QComboBox::NoInsert);
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// Applies the address box decision to an editable QComboBox: keys typed into its line edit,
+// arrow keys and choices from the popup list; changes made from code stay silent.
+#include "ui/TAddressBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+namespace {
+
+// Text a key press types, when it is plain text (no shortcut, no control character).
+bool IsTypedText(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    for (const char32_t c : text.toUcs4())
+        if (!QChar::isPrint(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TAddressBox::TAddressBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    // Completion is the box's own; Qt's completer and its habit of adding the text as an item
+    // on Return would both run Go in the wrong places.
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    setDuplicatesEnabled(true);
+    // On focus loss the combo box would select an entry that equals the text and report it as
+    // activated; only the user's choice may select an entry.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
+    disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::activated, this, &TAddressBox::entryActivated);
+}
+
+QString TAddressBox::Text() const
+{
+    return lineEdit()->text();
+}
+
+void TAddressBox::SetText(const QString& text)
+{
+    AddressBoxState next = { text, text.size(), text.size(), 0, ItemIndex() };
+    // A text that is no longer the selected entry's leaves no entry selected, so that choosing
+    // that entry again opens it again.
+    if (next.itemIndex >= 0 && itemText(next.itemIndex) != text)
+        next.itemIndex = -1;
+    showState(next);
+}
+
+QStringList TAddressBox::Items() const
+{
+    QStringList items;
+    items.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        items << itemText(i);
+    return items;
+}
+
+void TAddressBox::SetItems(const QStringList& items)
+{
+    changeItems([&] {
+        clear();
+        addItems(items);
+        return -1;
+    });
+}
+
+void TAddressBox::InsertItem(int index, const QString& text)
+{
+    changeItems([&] {
+        const int selected = ItemIndex();
+        insertItem(index, text);
+        return selected >= 0 && selected >= index ? selected + 1 : selected;
+    });
+}
+
+void TAddressBox::MoveItem(int from, int to)
+{
+    if (from == to || from < 0 || from >= count() || to < 0 || to >= count())
+        return;
+    changeItems([&] {
+        int selected = ItemIndex();
+        const QString text = itemText(from);
+        removeItem(from);
+        insertItem(to, text);
+        if (selected == from)
+            selected = to;
+        else if (from < selected && selected <= to)
+            --selected;
+        else if (to <= selected && selected < from)
+            ++selected;
+        return selected;
+    });
+}
+
+void TAddressBox::DeleteItem(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    changeItems([&] {
+        const int selected = ItemIndex();
+        removeItem(index);
+        return selected == index ? -1 : selected > index ? selected - 1 : selected;
+    });
+}
+
+int TAddressBox::ItemIndex() const
+{
+    return currentIndex();
+}
+
+bool TAddressBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent*>(event));
+    return QComboBox::eventFilter(watched, event);
+}
+
+bool TAddressBox::handleKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
+
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && plain) {
+        // Each step is a choice of its own, so each one opens its entry.
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        const int target = ItemIndex() + step;
+        if (target >= 0 && target < count())
+            decide(AddressBoxInput::Choose(target));
+        return true;
+    }
+
+    QChar key;
+    QString typed;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain)
+        key = QChar(u'\r');
+    else if (event->key() == Qt::Key_Backspace && plain)
+        key = QChar(u'\b');
+    else if (IsTypedText(event)) {
+        typed = event->text();
+        if (typed.size() == 1)
+            key = typed[0];
+    } else
+        return false; // editing keys and shortcuts keep the line edit's own handling
+
+    if (!key.isNull()) {
+        if (OnKeyPress)
+            OnKeyPress(key);
+        typed = key.isNull() ? QString() : QString(key);
+    }
+    if (typed.isEmpty())
+        decide(AddressBoxInput::Nothing());
+    else if (typed == u"\b")
+        decide(AddressBoxInput::Backspace());
+    else if (typed.size() == 1 && !typed[0].isPrint())
+        ; // a control character, Enter included, adds nothing to a one-line box
+    else
+        decide(AddressBoxInput::Typed(typed));
+    return true;
+}
+
+void TAddressBox::keyPressEvent(QKeyEvent* event)
+{
+    beforeChoice_ = state();
+    QComboBox::keyPressEvent(event);
+}
+
+void TAddressBox::wheelEvent(QWheelEvent* event)
+{
+    // Only a box the user works in turns its wheel into choices; elsewhere the wheel would open
+    // bookmarks while scrolling past.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    beforeChoice_ = state();
+    QComboBox::wheelEvent(event);
+}
+
+void TAddressBox::showPopup()
+{
+    beforeChoice_ = state();
+    QComboBox::showPopup();
+}
+
+void TAddressBox::entryActivated(int index)
+{
+    // The combo box has already shown the entry; decide from the box as it was before.
+    const AddressBoxDecision decision
+        = DecideAddressBox(beforeChoice_, Items(), AddressBoxInput::Choose(index));
+    showState(decision.state);
+    if (decision.click)
+        emit Click();
+}
+
+void TAddressBox::decide(const AddressBoxInput& input)
+{
+    const AddressBoxDecision decision = DecideAddressBox(state(), Items(), input);
+    showState(decision.state);
+    if (decision.click)
+        emit Click();
+}
+
+AddressBoxState TAddressBox::state() const
+{
+    const QLineEdit* edit = lineEdit();
+    AddressBoxState state;
+    state.text = edit->text();
+    state.cursor = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        state.selectionStart = edit->selectionStart();
+        state.selectionLength = edit->selectionLength();
+    } else {
+        state.selectionStart = state.cursor;
+    }
+    state.itemIndex = currentIndex();
+    return state;
+}
+
+void TAddressBox::showState(const AddressBoxState& state)
+{
+    QLineEdit* edit = lineEdit();
+    if (currentIndex() != state.itemIndex)
+        setCurrentIndex(state.itemIndex); // also writes the entry's text into the line edit
+    if (edit->text() != state.text) {
+        // Replacing the text as an edit keeps the line edit's undo history.
+        edit->selectAll();
+        edit->insert(state.text);
+    }
+    if (state.selectionLength > 0)
+        edit->setSelection(state.selectionStart, state.selectionLength);
+    else
+        edit->setCursorPosition(state.cursor);
+    beforeChoice_ = state;
+}
+
+void TAddressBox::changeItems(const std::function<int()>& change)
+{
+    // The combo box moves its current entry and rewrites the text as items come and go; the
+    // box keeps its text, caret and selection, and its selected entry as change tells.
+    AddressBoxState kept = state();
+    kept.itemIndex = change();
+    showState(kept);
+}

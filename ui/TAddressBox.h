@@ -1,0 +1,57 @@
+// The address box: an editable drop-down box whose list holds the bookmarks. It completes typed
+// text from the list and raises Click when the user lands on another entry, never from code.
+#pragma once
+
+#include "core/AddressBoxDecision.h"
+
+#include <QComboBox>
+#include <QStringList>
+#include <functional>
+
+class TAddressBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit TAddressBox(QWidget* parent = nullptr);
+
+    // Called with each typed character (Enter as U+000D, Backspace as U+0008) before the box
+    // handles it; setting it to QChar() makes it a key that adds nothing.
+    std::function<void(QChar& key)> OnKeyPress;
+
+    QString Text() const;
+    void SetText(const QString& text);
+
+    QStringList Items() const;
+    void SetItems(const QStringList& items);
+    void InsertItem(int index, const QString& text);
+    // Entry from becomes entry to; a selected entry stays selected.
+    void MoveItem(int from, int to);
+    // The entries below move up; when index was the selected entry, none is selected after.
+    void DeleteItem(int index);
+    // The selected entry, -1 for none.
+    int ItemIndex() const;
+
+    void showPopup() override;
+
+signals:
+    // The user chose another entry from the list or completion landed on one; the text is
+    // already the new one.
+    void Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool handleKey(QKeyEvent* event);
+    void entryActivated(int index);
+    void decide(const AddressBoxInput& input);
+    AddressBoxState state() const;
+    void showState(const AddressBoxState& state);
+    void changeItems(const std::function<int()>& change);
+
+    // The box as it was before the list widget itself moved to another entry (by the popup,
+    // a key it handles or the wheel): a choice is decided against this state.
+    AddressBoxState beforeChoice_;
+};

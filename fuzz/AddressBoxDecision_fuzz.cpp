@@ -1,0 +1,130 @@
+// The address box's completion, Backspace, Enter and list choices over any list and any key
+// sequence. Input (see FuzzText.h): the entries separated by LF, U+001E, the initial text,
+// U+001E, the keys; among the keys U+0008 is Backspace, CR is Enter, U+0001 to U+0006 choose
+// entries -1 to 4, U+000E to U+0013 move the caret or selection, any other character is typed.
+#include "FuzzText.h"
+
+#include "core/AddressBoxDecision.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Require(bool condition, const char* what, const AddressBoxState& state)
+{
+    if (!condition) {
+        fprintf(stderr, "violated: %s\ntext \"%s\" cursor %lld selection %lld+%lld entry %d\n",
+                what, qPrintable(state.text), qlonglong(state.cursor),
+                qlonglong(state.selectionStart), qlonglong(state.selectionLength), state.itemIndex);
+        abort();
+    }
+}
+
+// Caret and selection moves a user makes with the keyboard or the mouse between key presses.
+AddressBoxState Moved(AddressBoxState state, char16_t key)
+{
+    const qsizetype size = state.text.size();
+    qsizetype cursor = state.cursor;
+    switch (key) {
+    case 0x0E:
+        cursor = 0;
+        break;
+    case 0x0F:
+        cursor = size;
+        break;
+    case 0x10:
+        cursor = qMax<qsizetype>(0, cursor - 1);
+        break;
+    case 0x11:
+        cursor = qMin(size, cursor + 1);
+        break;
+    case 0x12:
+        return { state.text, size, 0, size, state.itemIndex };
+    default:
+        return { state.text, cursor, 0, cursor, state.itemIndex };
+    }
+    return { state.text, cursor, cursor, 0, state.itemIndex };
+}
+
+void Check(const AddressBoxState& before, const QStringList& entries, const AddressBoxInput& input,
+           const AddressBoxDecision& decision)
+{
+    const AddressBoxState& s = decision.state;
+    Require(s.selectionStart >= 0 && s.selectionLength >= 0
+                && s.selectionStart + s.selectionLength <= s.text.size(),
+            "selection lies inside the text", s);
+    Require(s.cursor >= 0 && s.cursor <= s.text.size(), "caret lies inside the text", s);
+    Require(s.selectionLength == 0 || s.cursor == s.selectionStart + s.selectionLength,
+            "caret at the end of the selection", s);
+    Require(s.itemIndex >= -1 && s.itemIndex < entries.size(), "selected entry exists", s);
+    Require(!decision.click || (s.itemIndex >= 0 && s.itemIndex != before.itemIndex),
+            "a click always comes with a newly selected entry", s);
+
+    switch (input.kind) {
+    case AddressBoxInput::Kind::Backspace:
+        Require(!decision.click && s.itemIndex == -1, "Backspace never completes", s);
+        Require(s.text.size() < before.text.size() || before.text.isEmpty()
+                    || (before.cursor == 0 && before.selectionLength == 0),
+                "Backspace deletes something unless at the start", s);
+        break;
+    case AddressBoxInput::Kind::Choose:
+        if (input.entry >= 0 && input.entry < entries.size() && input.entry != before.itemIndex)
+            Require(decision.click && s.text == entries[input.entry], "a choice shows its entry",
+                    s);
+        else
+            Require(!decision.click && s == before, "a choice of nothing new changes nothing", s);
+        break;
+    case AddressBoxInput::Kind::Type:
+        if (s.itemIndex >= 0 && !input.typed.isEmpty()) {
+            const QString& entry = entries[s.itemIndex];
+            Require(s.text.size() == entry.size()
+                        && s.text.compare(entry, Qt::CaseInsensitive) == 0,
+                    "a completed text is its entry but for letter case", s);
+            Require(s.text.mid(s.selectionStart) == entry.mid(s.selectionStart),
+                    "the completed rest is the entry's own", s);
+        }
+        if (input.typed.isEmpty() && s.itemIndex != before.itemIndex)
+            Require(s.text == before.text, "Enter never changes the text", s);
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = FuzzText::FromBytes(data, size);
+    const QStringList parts = text.split(QChar(0x1E));
+    const QStringList entries = parts.value(0).split(u'\n').mid(0, 16);
+    AddressBoxState state;
+    state.text = parts.value(1);
+    state.cursor = state.selectionStart = state.text.size();
+    const QString keys = parts.value(2);
+
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const char16_t key = keys[i].unicode();
+        AddressBoxInput input;
+        if (key >= 0x0E && key <= 0x13) {
+            state = Moved(state, key);
+            continue;
+        }
+        if (key == 0x08) {
+            input = AddressBoxInput::Backspace();
+        } else if (key == 0x0D) {
+            input = AddressBoxInput::Nothing();
+        } else if (key >= 0x01 && key <= 0x06) {
+            input = AddressBoxInput::Choose(int(key) - 2);
+        } else if (QChar::isHighSurrogate(key) && i + 1 < keys.size()
+                   && keys[i + 1].isLowSurrogate()) {
+            input = AddressBoxInput::Typed(keys.mid(i, 2));
+            ++i;
+        } else {
+            input = AddressBoxInput::Typed(QString(QChar(key)));
+        }
+        const AddressBoxDecision decision = DecideAddressBox(state, entries, input);
+        Check(state, entries, input, decision);
+        state = decision.state;
+    }
+    return 0;
+}

@@ -231,11 +231,22 @@ int TIdHTTP::Exchange::OnProgress(void* user, curl_off_t, curl_off_t down, curl_
 struct TIdHTTP::Private
 {
     CURL* curl = nullptr;
+    // Holds the connection cache, so that dropping it closes the kept connection at once.
+    CURLSH* connections = nullptr;
+    QByteArray keptOrigin; // scheme://host:port of the connection libcurl may keep
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Limits limits;
     QByteArray extraCaFile;
     QNetworkCookieJar cookies;
 
+    ~Private()
+    {
+        curl_easy_cleanup(curl);
+        curl_share_cleanup(connections);
+    }
+
+    // Closes the kept connection, if any, and gives the handle a fresh, empty cache.
+    void NewConnectionCache();
     // One request and its response; returns the gathered exchange or raises.
     void Perform(const HttpAddress& address, Clock::time_point deadline, Exchange& x);
     [[noreturn]] void Raise(CURLcode rc, const Exchange& x, bool https);
@@ -260,6 +271,7 @@ TIdHTTP::TIdHTTP() : d(std::make_unique<Private>())
     // A reply without a status line reaches us as body, so that its first line can be shown.
     curl_easy_setopt(c, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
+    d->NewConnectionCache();
     curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -270,9 +282,22 @@ TIdHTTP::TIdHTTP() : d(std::make_unique<Private>())
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 }
 
-TIdHTTP::~TIdHTTP()
+TIdHTTP::~TIdHTTP() = default;
+
+void TIdHTTP::Private::NewConnectionCache()
 {
-    curl_easy_cleanup(d->curl);
+    // libcurl's own choice among idle connections is by age in whole milliseconds, so it may
+    // keep the older one; the cache is dropped instead whenever the origin changes.
+    if (connections) {
+        curl_easy_setopt(curl, CURLOPT_SHARE, nullptr);
+        curl_share_cleanup(connections);
+    }
+    connections = curl_share_init();
+    if (!connections)
+        throw Exception(QStringLiteral("libcurl could not be initialised"));
+    curl_share_setopt(connections, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_easy_setopt(curl, CURLOPT_SHARE, connections);
+    keptOrigin.clear();
 }
 
 void TIdHTTP::SetLimits(const Limits& limits)
@@ -325,6 +350,11 @@ void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point dea
         = address.scheme.toLatin1() + "://" + bracketed + ':' + QByteArray::number(address.port);
     const QByteArray target = RequestTarget(address);
     const QByteArray url = origin + '/';
+    if (origin != keptOrigin) {
+        if (!keptOrigin.isEmpty())
+            NewConnectionCache();
+        keptOrigin = origin;
+    }
     const QUrl cookieUrl(QString::fromLatin1(origin + target));
 
     QByteArrayList headerLines = { "Host: " + HostHeaderValue(address), "Accept: " + AcceptValue,

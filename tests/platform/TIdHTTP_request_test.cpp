@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QByteArray FixedHeaders
@@ -130,16 +134,25 @@ TEST(ConnectionReuse, ConnectionCloseMakesTheNextFetchConnectAnew)
 
 TEST(ConnectionReuse, AnotherOriginClosesTheKeptConnection)
 {
-    RouteServer first;
+    std::atomic<int> closedByClient { 0 };
+    TestServer first([&closedByClient](TestServer::Connection& c) {
+        while (!c.ReadRequestHead().isEmpty())
+            c.Write(RouteServer::Response(200, "1"));
+        if (!c.Stopping())
+            ++closedByClient;
+    });
     RouteServer second;
-    first.Route("/", RouteServer::Response(200, "1"));
     second.Route("/", RouteServer::Response(200, "2"));
     TIdHTTP http;
-    http.Get(first.Url());
-    http.Get(second.Url());
-    http.Get(first.Url());
-    EXPECT_EQ(first.Server().AcceptedConnections(), 2);
-    EXPECT_EQ(second.Server().AcceptedConnections(), 1);
+    for (int round = 1; round <= 3; ++round) {
+        http.Get(first.Url());
+        http.Get(second.Url());
+        for (int i = 0; i < 200 && closedByClient.load() < round; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(closedByClient.load(), round);
+        EXPECT_EQ(first.AcceptedConnections(), round);
+        EXPECT_EQ(second.Server().AcceptedConnections(), round);
+    }
 }
 
 TEST(ConnectionReuse, ServerClosingMeanwhileIsNotAnError)

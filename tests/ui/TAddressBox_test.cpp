@@ -3,9 +3,11 @@
 #include "ui/TAddressBox.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -218,6 +220,39 @@ TEST_F(AddressBox, EachArrowStepIsOneChoice)
     QTest::keyClick(box->lineEdit(), Qt::Key_Up); // no entry above the first
     EXPECT_EQ(clicks, (QStringList { Bookmarks[0], Bookmarks[1], Bookmarks[0] }));
     EXPECT_EQ(box->ItemIndex(), 0);
+}
+
+void Wheel(QWidget* widget, int steps)
+{
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+TEST_F(AddressBox, PageKeysAndWheelAreChoicesToo)
+{
+    QTest::keyClick(box->lineEdit(), Qt::Key_PageDown);
+    EXPECT_EQ(clicks, QStringList { Bookmarks[0] });
+    Wheel(box.get(), 1);
+    EXPECT_EQ(clicks, (QStringList { Bookmarks[0], Bookmarks[1] }));
+    EXPECT_EQ(box->ItemIndex(), 1);
+    EXPECT_EQ(box->Text(), Bookmarks[1]);
+}
+
+TEST_F(AddressBox, WheelOverBoxWithoutFocusChoosesNothing)
+{
+    QLineEdit other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box->hasFocus(); }));
+    box->SetText(u"typed"_qs);
+    Wheel(box.get(), 1);
+    EXPECT_TRUE(clicks.isEmpty());
+    EXPECT_EQ(box->Text(), u"typed"_qs);
+    EXPECT_EQ(box->ItemIndex(), -1);
 }
 
 TEST_F(AddressBox, LosingFocusWithEntryTextClicksNothing)

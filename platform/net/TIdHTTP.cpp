@@ -100,6 +100,7 @@ struct TIdHTTP::Exchange
     bool hasLocation = false;
     QByteArray contentType; // null when the response had none
     bool framedByServer = false; // Content-Length or Transfer-Encoding given
+    qint64 announcedLength = 0;
     bool headersDone = false;
 
     QByteArray body; // kept for every status (bounded by limits.maxBody), used only for 2xx
@@ -142,6 +143,7 @@ size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* 
         x->hasLocation = false;
         x->contentType = QByteArray();
         x->framedByServer = false;
+        x->announcedLength = 0;
         return length;
     }
     if (line.isEmpty()) {
@@ -156,6 +158,9 @@ size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* 
         }
         if (!x->framedByServer)
             x->closingBoundary = MultipartClosingDelimiter(x->contentType);
+        // One allocation instead of a chain of copies for a large announced body.
+        if (x->announcedLength > 0)
+            x->body.reserve(qsizetype(std::min(x->announcedLength, x->limits.maxBody)));
         return length;
     }
     QByteArray value;
@@ -167,7 +172,10 @@ size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* 
         x->hasLocation = true;
     } else if (name == "content-type") {
         x->contentType = value.isNull() ? QByteArray("") : value;
-    } else if (name == "content-length" || name == "transfer-encoding") {
+    } else if (name == "content-length") {
+        x->framedByServer = true;
+        x->announcedLength = value.toLongLong();
+    } else if (name == "transfer-encoding") {
         x->framedByServer = true;
     }
     return length;

@@ -45,7 +45,7 @@ public:
         bool Write(const QByteArray& bytes);
         // Orderly close: our FIN goes out, then we wait briefly for the peer's.
         void Close();
-        // Abortive close: the peer sees a connection reset.
+        // Abortive close: the peer sees a connection reset once the handler returns.
         void Reset();
         // Sleeps until the server stops or ms pass; true when the server stops.
         bool WaitForStop(int ms);

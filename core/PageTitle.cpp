@@ -14,6 +14,8 @@ constexpr QStringView Close = u"</title>";
 // The characters that "." does not cross.
 bool IsLineTerminator(char16_t c)
 {
+    if (c > 0x0D && c < 0x85)
+        return false; // most of any page
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
@@ -29,23 +31,24 @@ std::optional<QString> ExtractPageTitle(const QString& body)
 
     // Within one line the leftmost match starts at the line's first "<title>" (a later one can
     // only see fewer closing tags) and the greedy group ends at the line's last "</title>".
-    // Lines are independent, so each line is visited once.
+    // So: find the next "<title>", look for the last "</title>" up to the end of its line, and
+    // otherwise go on after that line. Every character is looked at a bounded number of times.
     const QStringView text(body);
     const qsizetype size = text.size();
-    qsizetype lineStart = 0;
-    while (lineStart < size) {
-        qsizetype lineEnd = lineStart;
+    qsizetype from = 0;
+    while (from < size) {
+        const qsizetype open = text.indexOf(Open, from);
+        if (open < 0)
+            break;
+        const qsizetype titleStart = open + Open.size();
+        qsizetype lineEnd = titleStart;
         while (lineEnd < size && !IsLineTerminator(text[lineEnd].unicode()))
             ++lineEnd;
-        const QStringView line = text.sliced(lineStart, lineEnd - lineStart);
-        const qsizetype open = line.indexOf(Open);
-        if (open >= 0) {
-            const qsizetype titleStart = open + Open.size();
-            const qsizetype close = line.lastIndexOf(Close);
-            if (close >= titleStart)
-                return line.sliced(titleStart, close - titleStart).toString();
-        }
-        lineStart = lineEnd + 1;
+        const QStringView rest = text.sliced(titleStart, lineEnd - titleStart);
+        const qsizetype close = rest.lastIndexOf(Close);
+        if (close >= 0)
+            return rest.first(close).toString();
+        from = lineEnd + 1;
     }
     return std::nullopt;
 }

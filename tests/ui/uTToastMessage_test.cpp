@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -131,7 +132,7 @@ struct ToastWindow
     TTimer* Waiting() { return Find<TTimer>(form, "TimerWaiting"); }
 
     TForm form;
-    QWidget *sibling = nullptr;
+    QWidget* sibling = nullptr;
     std::unique_ptr<TToastMessage> toast;
 };
 
@@ -367,11 +368,15 @@ TEST(TToastMessage, DestroyLeavesAHandlerInstalledAfterItAlone)
 TEST(TToastMessage, DestroyAfterTheWindowIsGone)
 {
     auto form = std::make_unique<TForm>();
-    TToastMessage* toast = new TToastMessage(form.get());
+    auto* toast = new TToastMessage(form.get());
     toast->Toast(tpSuccess, "t", "x");
+    const QPointer<QFrame> box = Find<QFrame>(*form, "PanelBox");
+    const QPointer<TTimer> timer = Find<TTimer>(*form, "TimerAnimation");
+    ASSERT_TRUE(box && timer);
     form.reset(); // takes the box and the timers with it
-    delete toast; // must not touch them again
-    SUCCEED();
+    EXPECT_TRUE(box.isNull());
+    EXPECT_TRUE(timer.isNull());
+    delete toast; // must not release them a second time
 }
 
 TEST(TToastMessage, SteppedNoticeSlidesInRestsAndSlidesOut)

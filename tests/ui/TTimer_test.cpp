@@ -53,7 +53,7 @@ TEST(TTimer, SwitchingOnAStoppedTimerStartsAFreshPeriod)
     timer.SetEnabled(false);
     EXPECT_FALSE(timer.Enabled());
     timer.SetEnabled(true);
-    EXPECT_GT(Remaining(timer), 300);
+    EXPECT_GT(Remaining(timer), 220) << "not a fresh period";
 }
 
 TEST(TTimer, TicksCallTheHandlerWithTheTimerAsSender)

@@ -2,6 +2,8 @@
 // arrow keys and choices from the popup list; changes made from code stay silent.
 #include "ui/TAddressBox.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
@@ -121,6 +123,8 @@ bool TAddressBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress)
         return handleKey(static_cast<QKeyEvent*>(event));
+    if (watched == lineEdit() && event->type() == QEvent::InputMethod)
+        return handleInputMethod(static_cast<QInputMethodEvent*>(event));
     return QComboBox::eventFilter(watched, event);
 }
 
@@ -138,20 +142,42 @@ bool TAddressBox::handleKey(QKeyEvent* event)
         return true;
     }
 
-    QChar key;
-    QString typed;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain)
-        key = QChar(u'\r');
+        type(u"\r"_qs);
     else if (event->key() == Qt::Key_Backspace && plain)
-        key = QChar(u'\b');
-    else if (IsTypedText(event)) {
-        typed = event->text();
-        if (typed.size() == 1)
-            key = typed[0];
-    } else
+        type(u"\b"_qs);
+    else if (IsTypedText(event))
+        typeEach(event->text());
+    else
         return false; // editing keys and shortcuts keep the line edit's own handling
+    return true;
+}
 
-    if (!key.isNull()) {
+bool TAddressBox::handleInputMethod(QInputMethodEvent* event)
+{
+    // Text committed by an input method is typed, character by character, like keys; while a
+    // composition goes on, or when the input method replaces text, the line edit handles it.
+    if (event->commitString().isEmpty() || !event->preeditString().isEmpty()
+        || event->replacementLength() != 0)
+        return false;
+    // First let the line edit end the composition it shows, without the committed text.
+    QInputMethodEvent ended(QString(), event->attributes());
+    QCoreApplication::sendEvent(lineEdit(), &ended);
+    typeEach(event->commitString());
+    return true;
+}
+
+void TAddressBox::typeEach(const QString& text)
+{
+    for (const char32_t c : text.toUcs4())
+        type(QString::fromUcs4(&c, 1));
+}
+
+void TAddressBox::type(QString typed)
+{
+    // A character beyond the Basic Multilingual Plane does not fit the handler's QChar.
+    if (typed.size() == 1) {
+        QChar key = typed[0];
         if (OnKeyPress)
             OnKeyPress(key);
         typed = key.isNull() ? QString() : QString(key);
@@ -164,7 +190,6 @@ bool TAddressBox::handleKey(QKeyEvent* event)
         ; // a control character, Enter included, adds nothing to a one-line box
     else
         decide(AddressBoxInput::Typed(typed));
-    return true;
 }
 
 void TAddressBox::keyPressEvent(QKeyEvent* event)

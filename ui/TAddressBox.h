@@ -14,8 +14,9 @@ class TAddressBox : public QComboBox
 public:
     explicit TAddressBox(QWidget* parent = nullptr);
 
-    // Called with each typed character (Enter as U+000D, Backspace as U+0008) before the box
-    // handles it; setting it to QChar() makes it a key that adds nothing.
+    // Called with each typed character (Enter as U+000D, Backspace as U+0008, also each
+    // character an input method commits) before the box handles it; setting it to QChar()
+    // makes it a key that adds nothing.
     std::function<void(QChar& key)> OnKeyPress;
 
     QString Text() const;
@@ -45,6 +46,9 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* event);
+    bool handleInputMethod(QInputMethodEvent* event);
+    void typeEach(const QString& text);
+    void type(QString typed);
     void entryActivated(int index);
     void decide(const AddressBoxInput& input);
     AddressBoxState state() const;

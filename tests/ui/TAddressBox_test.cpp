@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -117,6 +118,30 @@ TEST_F(AddressBox, KeyPressHandlerSeesEachTypedCharacter)
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(seen, u"wzx\b\r"_qs);
     EXPECT_EQ(box->Text(), u"w"_qs);
+}
+
+void Commit(QWidget* edit, const QString& text)
+{
+    QInputMethodEvent composing(text, {});
+    QApplication::sendEvent(edit, &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(text);
+    QApplication::sendEvent(edit, &committed);
+}
+
+TEST_F(AddressBox, InputMethodTextCompletesLikeKeys)
+{
+    box->SetItems({ u"\u6771\u4EAC \u5929\u6C17"_qs, u"\u6771\u5317"_qs });
+    Commit(box->lineEdit(), u"\u6771"_qs);
+    EXPECT_EQ(clicks, QStringList { u"\u6771\u4EAC \u5929\u6C17"_qs });
+    Commit(box->lineEdit(), u"\u5317"_qs);
+    EXPECT_EQ(box->Text(), u"\u6771\u5317"_qs);
+    EXPECT_EQ(box->ItemIndex(), 1);
+    EXPECT_EQ(clicks.size(), 2);
+    Commit(box->lineEdit(), u"\u5E02\u5F79\u6240"_qs);
+    EXPECT_EQ(box->Text(), u"\u6771\u5317\u5E02\u5F79\u6240"_qs);
+    EXPECT_EQ(box->ItemIndex(), -1);
+    EXPECT_EQ(clicks.size(), 2);
 }
 
 TEST_F(AddressBox, BackspaceDeletesCompletionAndNeverCompletes)

@@ -128,10 +128,13 @@ def main():
                 f.write(data)
         text = spaced(base64.b64encode(data).decode("ascii"))
         out.append(f"// {len(data)} bytes of PNG.")
-        out.append(f"const char ToastIcons::{name}[] =")
+        # Laid out the way clang-format lays it out, so the file passes the format check.
+        out.append(f"const char ToastIcons::{name}[]")
         lines = [text[i:i + 90] for i in range(0, len(text), 90)]
-        out += [f'        "{line}"' for line in lines[:-1]]
-        out.append(f'        "{lines[-1]}";')
+        quoted = [f'"{line}"' for line in lines]
+        quoted[-1] += ";"
+        out.append("    = " + quoted[0])
+        out += ["      " + q for q in quoted[1:]]
         out.append("")
     with open("ui/ToastIcons.cpp", "w") as f:
         f.write("\n".join(out))

@@ -281,6 +281,8 @@ TEST_F(WindowStackingTest, UntickAndTickChangeOnlyTheLayer)
     const QRect frame = window->frameGeometry();
     const QPoint onScreen = x.RootPosition(Ours());
     const PageState page = ReadPage();
+    ASSERT_EQ(page.historyCount, 2);
+    ASSERT_TRUE(page.canGoBack);
     x.Watch(Ours());
 
     // Every switch must leave the window where and as it was, and leave the focus alone.

@@ -4,11 +4,10 @@
 
 #include "core/BodyDecoder.h"
 #include "core/HttpAddress.h"
+#include "platform/net/CookieStore.h"
 #include "platform/net/HttpErrors.h"
 
 #include <QList>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -25,6 +24,8 @@ const QByteArray AcceptValue = "text/html,application/xhtml+xml,application/xml;
 const QByteArray UserAgentValue = "Mozilla/3.0 (compatible; Indy Library)";
 constexpr int RedirectMaximum = 15; // the 15th redirect response ends the fetch, empty
 constexpr qsizetype MaxLineLength = 16384; // of a status or header line, without CR LF
+constexpr qsizetype MaxHeadBytes = 256 * 1024; // of all head lines of one response, below
+                                               // libcurl's own bound of 300 KiB
 const char* const AllowedProtocols = "http,https";
 
 QByteArray HeaderName(const QByteArray& line, QByteArray* value)
@@ -102,6 +103,7 @@ struct TIdHTTP::Exchange
     bool framedByServer = false; // Content-Length or Transfer-Encoding given
     qint64 announcedLength = 0;
     bool headersDone = false;
+    qint64 headBytes = 0; // of every head line so far, interim responses included
 
     QByteArray body; // kept for every status (bounded by limits.maxBody), used only for 2xx
     QByteArray closingBoundary; // "--boundary--" of a multipart body that has no other framing
@@ -130,7 +132,8 @@ size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* 
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    if (line.size() > MaxLineLength) {
+    x->headBytes += qint64(length);
+    if (line.size() > MaxLineLength || x->headBytes > MaxHeadBytes) {
         x->lineTooLong = true;
         return 0;
     }
@@ -245,7 +248,7 @@ struct TIdHTTP::Private
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Limits limits;
     QByteArray extraCaFile;
-    QNetworkCookieJar cookies;
+    CookieStore cookies;
 
     ~Private()
     {
@@ -367,11 +370,9 @@ void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point dea
 
     QByteArrayList headerLines = { "Host: " + HostHeaderValue(address), "Accept: " + AcceptValue,
                                    "User-Agent: " + UserAgentValue };
-    QByteArrayList pairs;
-    for (const QNetworkCookie& cookie : cookies.cookiesForUrl(cookieUrl))
-        pairs.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
-    if (!pairs.isEmpty())
-        headerLines.append("Cookie: " + pairs.join("; "));
+    const QByteArray cookieValue = cookies.HeaderValue(cookieUrl);
+    if (!cookieValue.isEmpty())
+        headerLines.append("Cookie: " + cookieValue);
     curl_slist* headers = nullptr;
     for (const QByteArray& line : headerLines)
         headers = curl_slist_append(headers, line.constData());
@@ -399,11 +400,7 @@ void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point dea
     curl_slist_free_all(headers);
 
     // Cookies of a response count even when its status is a failure.
-    QList<QNetworkCookie> received;
-    for (const QByteArray& value : x.setCookies)
-        received += QNetworkCookie::parseCookies(value);
-    if (!received.isEmpty())
-        cookies.setCookiesFromUrl(received, cookieUrl);
+    cookies.Store(x.setCookies, cookieUrl);
 
     if (x.noStatusLine)
         throw EIdHTTPProtocolException(0, QString::fromLatin1(x.statusLine));

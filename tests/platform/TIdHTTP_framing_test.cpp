@@ -167,14 +167,18 @@ QByteArray WithHeaderLine(qsizetype lineLength)
     return RouteServer::Response(200, "ok", line + "\r\n", "text/plain");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, HeadLines,
-                         testing::Values(LineCase { "headerAtLimit", WithHeaderLine(16384), false },
-                                         LineCase { "headerOverLimit", WithHeaderLine(16385),
-                                                    true },
-                                         LineCase { "hugeHeader", WithHeaderLine(300000), true },
-                                         LineCase { "statusLineOverLimit",
-                                                    "HTTP/1.1 200 " + QByteArray(16400, 'O')
-                                                        + "\r\nContent-Length: 2\r\n\r\nok",
-                                                    true }));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HeadLines,
+    testing::Values(
+        LineCase { "headerAtLimit", WithHeaderLine(16384), false },
+        LineCase { "headerOverLimit", WithHeaderLine(16385), true },
+        LineCase { "hugeHeader", WithHeaderLine(300000), true },
+        LineCase { "headOfManyShortLinesOverAQuarterMebibyte",
+                   RouteServer::Response(200, "ok", QByteArray("X-Short: 1\r\n").repeated(30000),
+                                         "text/plain"),
+                   true },
+        LineCase { "statusLineOverLimit",
+                   "HTTP/1.1 200 " + QByteArray(16400, 'O') + "\r\nContent-Length: 2\r\n\r\nok",
+                   true }));
 
 } // namespace

@@ -20,9 +20,12 @@ public:
     std::function<void(QChar& key)> OnKeyPress;
 
     QString Text() const;
+    // Never raises Click. The selected entry stays selected only when text is exactly its text.
     void SetText(const QString& text);
 
+    // Item operations never raise Click and leave the text as it is.
     QStringList Items() const;
+    // Selects no entry.
     void SetItems(const QStringList& items);
     void InsertItem(int index, const QString& text);
     // Entry from becomes entry to; a selected entry stays selected.

@@ -114,7 +114,9 @@ void RouteServer::Serve(TestServer::Connection& connection)
         const qsizetype bodyLength = HeaderValue(head, "Content-Length").toLongLong();
         if (bodyLength > 0)
             connection.Read(bodyLength);
-        const QByteArray response = Answer(head);
+        QByteArray response = Answer(head);
+        if (head.startsWith("HEAD ")) // a browser's HEAD gets the head alone
+            response = ResponseHead(response) + "\r\n";
         if (!connection.Write(response))
             return;
         const auto closes = [](const QByteArray& h) {

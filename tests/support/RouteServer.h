@@ -7,9 +7,9 @@
 //   server.Url("/")  server.Server().AcceptedConnections()  server.Server().RequestHeads()
 //
 // A target is matched whole first, then by its path without the query; anything else gets an
-// empty 404. A request body announced by Content-Length is read and ignored. The connection is
-// closed after a response or request that says "Connection: close". Routes may be changed while
-// the server runs.
+// empty 404. A request body announced by Content-Length is read and ignored; a HEAD request gets
+// the response's head alone. The connection is closed after a response or request that says
+// "Connection: close". Routes may be changed while the server runs.
 #pragma once
 
 #include "TestServer.h"

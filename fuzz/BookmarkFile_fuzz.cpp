@@ -8,10 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
-void Require(bool condition, const char* what)
+void Require(bool condition, const char *what)
 {
     if (!condition) {
         fprintf(stderr, "violated: %s\n", what);
@@ -24,38 +25,47 @@ const QByteArray Codesets[] = { "UTF-8",  "ISO-8859-1",     "EUC-JP",      "SHIF
 const BookmarkEncoding Encodings[] = { BookmarkEncoding::Ansi, BookmarkEncoding::Utf8,
                                        BookmarkEncoding::Utf16LE, BookmarkEncoding::Utf16BE };
 
-bool HasLineBreak(const QString& entry)
+bool HasLineBreak(const QString &entry)
 {
     return entry.contains(u'\r') || entry.contains(u'\n');
 }
 
-bool StartsWithMark(const QByteArray& bytes)
+bool StartsWithMark(const QByteArray &bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
         || bytes.startsWith("\xFE\xFF");
 }
 
 // Whether the system character set holds every character of the entries, each on its own.
-bool AnsiHolds(const QStringList& entries, const QByteArray& codeset)
+// Answers are kept per character set and character: each one costs two conversions.
+bool AnsiHolds(const QStringList &entries, const QByteArray &codeset)
 {
-    for (const QString& entry : entries) {
+    static std::map<std::pair<QByteArray, QString>, bool> known;
+    for (const QString &entry : entries) {
         for (qsizetype i = 0; i < entry.size(); ++i) {
             const qsizetype length = entry[i].isHighSurrogate() && i + 1 < entry.size() ? 2 : 1;
-            const QStringList one { entry.mid(i, length) };
-            const QByteArray bytes = BookmarkFile::Encode(one, BookmarkEncoding::Ansi, codeset);
-            if (BookmarkFile::Decode(bytes, codeset) != one)
-                return false;
+            const QString character = entry.mid(i, length);
             i += length - 1;
+            const auto [it, added] = known.try_emplace({ codeset, character }, false);
+            if (added) {
+                const QStringList one { character };
+                it->second
+                    = BookmarkFile::Decode(
+                          BookmarkFile::Encode(one, BookmarkEncoding::Ansi, codeset), codeset)
+                    == one;
+            }
+            if (!it->second)
+                return false;
         }
     }
     return true;
 }
 
-void Read(const QByteArray& bytes, const QByteArray& codeset)
+void Read(const QByteArray &bytes, const QByteArray &codeset)
 {
     BookmarkEncoding found = BookmarkEncoding::Ansi;
     const QStringList entries = BookmarkFile::Decode(bytes, codeset, &found);
-    for (const QString& entry : entries)
+    for (const QString &entry : entries)
         Require(!HasLineBreak(entry), "no entry read holds a line break");
     // What was read is written back in the same encoding and read again unchanged, unless the
     // system character set cannot hold a character that stood in for an undecodable byte.
@@ -64,7 +74,7 @@ void Read(const QByteArray& bytes, const QByteArray& codeset)
         Require(BookmarkFile::Decode(written, codeset) == entries, "read, write, read again");
 }
 
-void RoundTrip(const QStringList& entries, BookmarkEncoding encoding, const QByteArray& codeset)
+void RoundTrip(const QStringList &entries, BookmarkEncoding encoding, const QByteArray &codeset)
 {
     const QByteArray bytes = BookmarkFile::Encode(entries, encoding, codeset);
     BookmarkEncoding found = BookmarkEncoding::Ansi;
@@ -80,11 +90,11 @@ void RoundTrip(const QStringList& entries, BookmarkEncoding encoding, const QByt
     case BookmarkEncoding::Utf16BE:
         break;
     case BookmarkEncoding::Utf8:
-        for (const QString& entry : entries)
+        for (const QString &entry : entries)
             representable = representable && Pcre2Pattern::IsValidUtf16(entry);
         break;
     case BookmarkEncoding::Ansi:
-        for (const QString& entry : entries)
+        for (const QString &entry : entries)
             representable = representable && Pcre2Pattern::IsValidUtf16(entry);
         representable = representable && AnsiHolds(entries, codeset);
         // Without a mark, text that happens to begin with the bytes of one is read as UTF: the
@@ -99,21 +109,21 @@ void RoundTrip(const QStringList& entries, BookmarkEncoding encoding, const QByt
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
     const uint8_t mode = data[0];
-    const QByteArray& codeset = Codesets[(mode >> 1) % (sizeof Codesets / sizeof Codesets[0])];
+    const QByteArray &codeset = Codesets[(mode >> 1) % (sizeof Codesets / sizeof Codesets[0])];
     if ((mode & 1) == 0) {
-        Read(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), codeset);
+        Read(QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)), codeset);
         return 0;
     }
     const BookmarkEncoding encoding = Encodings[(mode >> 4) % 4];
     QStringList entries = FuzzText::FromBytes(data + 1, size - 1).split(u'\n');
     if (entries.size() == 1 && entries.first().isEmpty())
         entries.clear();
-    for (QString& entry : entries)
+    for (QString &entry : entries)
         entry.remove(u'\r');
     RoundTrip(entries, encoding, codeset);
     return 0;

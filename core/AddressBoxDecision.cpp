@@ -6,7 +6,7 @@
 namespace {
 
 // The first entry, in list order, that begins with text, letter case ignored; -1 for none.
-int FirstEntryBeginningWith(const QStringList& entries, const QString& text)
+int FirstEntryBeginningWith(const QStringList &entries, const QString &text)
 {
     for (int i = 0; i < entries.size(); ++i)
         if (entries[i].startsWith(text, Qt::CaseInsensitive))
@@ -29,13 +29,13 @@ AddressBoxState Normalized(AddressBoxState state)
     return state;
 }
 
-AddressBoxState Caret(const QString& text, qsizetype cursor, int itemIndex)
+AddressBoxState Caret(const QString &text, qsizetype cursor, int itemIndex)
 {
     return { text, cursor, cursor, 0, itemIndex };
 }
 
-AddressBoxDecision Type(const AddressBoxState& old, const QStringList& entries,
-                        const QString& typed)
+AddressBoxDecision Type(const AddressBoxState &old, const QStringList &entries,
+                        const QString &typed)
 {
     const bool selected = old.selectionLength > 0;
     if (typed.isEmpty() && (selected || old.cursor != old.text.size())) {
@@ -58,13 +58,13 @@ AddressBoxDecision Type(const AddressBoxState& old, const QStringList& entries,
         // Enter: the entry is selected, the text stays as it was.
         return { Caret(old.text, old.cursor, hit), click };
     }
-    const QString& entry = entries[hit];
+    const QString &entry = entries[hit];
     const QString shown = entered + entry.mid(entered.size());
     const qsizetype rest = shown.size() - entered.size();
     return { { shown, shown.size(), entered.size(), rest, hit }, click };
 }
 
-AddressBoxDecision Backspace(const AddressBoxState& old)
+AddressBoxDecision Backspace(const AddressBoxState &old)
 {
     if (old.selectionLength > 0) {
         QString text = old.text;
@@ -82,18 +82,18 @@ AddressBoxDecision Backspace(const AddressBoxState& old)
     return { Caret(text, from, -1), false };
 }
 
-AddressBoxDecision Choose(const AddressBoxState& old, const QStringList& entries, int entry)
+AddressBoxDecision Choose(const AddressBoxState &old, const QStringList &entries, int entry)
 {
     if (entry < 0 || entry >= entries.size() || entry == old.itemIndex)
         return { old, false };
-    const QString& text = entries[entry];
+    const QString &text = entries[entry];
     return { Caret(text, text.size(), entry), true };
 }
 
 } // namespace
 
-AddressBoxDecision DecideAddressBox(const AddressBoxState& state, const QStringList& entries,
-                                    const AddressBoxInput& input)
+AddressBoxDecision DecideAddressBox(const AddressBoxState &state, const QStringList &entries,
+                                    const AddressBoxInput &input)
 {
     const AddressBoxState old = Normalized(state);
     switch (input.kind) {

@@ -13,7 +13,7 @@ struct AddressBoxState
     qsizetype selectionLength = 0; // 0: nothing selected
     int itemIndex = -1; // the selected entry of the list, -1 for none
 
-    bool operator==(const AddressBoxState&) const = default;
+    bool operator==(const AddressBoxState &) const = default;
 };
 
 struct AddressBoxInput
@@ -26,7 +26,7 @@ struct AddressBoxInput
     QString typed;
     int entry = -1; // Choose: the entry chosen from the list
 
-    static AddressBoxInput Typed(const QString& typed) { return { Kind::Type, typed, -1 }; }
+    static AddressBoxInput Typed(const QString &typed) { return { Kind::Type, typed, -1 }; }
     static AddressBoxInput Nothing() { return { Kind::Type, {}, -1 }; }
     static AddressBoxInput Backspace() { return { Kind::Backspace, {}, -1 }; }
     static AddressBoxInput Choose(int entry) { return { Kind::Choose, {}, entry }; }
@@ -39,5 +39,5 @@ struct AddressBoxDecision
 };
 
 // entries: the list of the box, in list order.
-AddressBoxDecision DecideAddressBox(const AddressBoxState& state, const QStringList& entries,
-                                    const AddressBoxInput& input);
+AddressBoxDecision DecideAddressBox(const AddressBoxState &state, const QStringList &entries,
+                                    const AddressBoxInput &input);

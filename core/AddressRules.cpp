@@ -9,7 +9,7 @@ const QString HomeAddress  = QStringLiteral("https://www.google.com");
 const QString SearchPrefix = QStringLiteral("https://www.google.com/search?hl=ja&output=search&q=");
 // clang-format on
 
-bool ContainsAddress(const QString& text)
+bool ContainsAddress(const QString &text)
 {
     static const Pcre2Pattern pattern(UrlPattern);
     return pattern.Contains(text);
@@ -40,7 +40,7 @@ bool KeptAsIs(unsigned char byte)
 }
 
 // Qt's UTF-8 converter writes "?" for an unpaired surrogate; the query wants U+FFFD there.
-QString WithoutLoneSurrogates(const QString& text)
+QString WithoutLoneSurrogates(const QString &text)
 {
     QString result = text;
     const qsizetype size = result.size();
@@ -56,7 +56,7 @@ QString WithoutLoneSurrogates(const QString& text)
 
 } // namespace
 
-QString EncodeSearchWords(const QString& words)
+QString EncodeSearchWords(const QString &words)
 {
     const QByteArray utf8 = WithoutLoneSurrogates(words).toUtf8();
     static const char hex[] = "0123456789ABCDEF";

@@ -13,8 +13,8 @@ extern const QString HomeAddress;
 extern const QString SearchPrefix;
 
 // True when UrlPattern matches anywhere in text.
-bool ContainsAddress(const QString& text);
+bool ContainsAddress(const QString &text);
 
 // The UTF-8 bytes of words, percent-encoded for the query: ASCII letters, digits and
 // ! $ ' ( ) * - . @ _ stay, a blank becomes "+", every other byte becomes %XX.
-QString EncodeSearchWords(const QString& words);
+QString EncodeSearchWords(const QString &words);

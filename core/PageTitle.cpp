@@ -21,7 +21,7 @@ bool IsLineTerminator(char16_t c)
 
 } // namespace
 
-std::optional<QString> ExtractPageTitle(const QString& body)
+std::optional<QString> ExtractPageTitle(const QString &body)
 {
     // The pattern is matched in UTF mode, and a matcher refuses text with an unpaired surrogate
     // as a whole before looking for anything: that failure counts as no match, so the scan

@@ -10,4 +10,4 @@
 extern const QString TitlePattern;
 
 // Group 1 of the leftmost match of TitlePattern in body, or none. Linear in the body's length.
-std::optional<QString> ExtractPageTitle(const QString& body);
+std::optional<QString> ExtractPageTitle(const QString &body);

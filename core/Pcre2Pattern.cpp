@@ -15,12 +15,12 @@ constexpr uint32_t CompileOptions = PCRE2_UTF;
 
 struct MatchDataDeleter
 {
-    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+    void operator()(pcre2_match_data *data) const { pcre2_match_data_free(data); }
 };
 
 struct CompileContextDeleter
 {
-    void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+    void operator()(pcre2_compile_context *context) const { pcre2_compile_context_free(context); }
 };
 
 QString ErrorText(int code)
@@ -28,12 +28,12 @@ QString ErrorText(int code)
     PCRE2_UCHAR buffer[256];
     const int length = pcre2_get_error_message(code, buffer, sizeof buffer / sizeof buffer[0]);
     return length < 0 ? QString::number(code)
-                      : QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), length);
+                      : QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), length);
 }
 
 } // namespace
 
-Pcre2Pattern::Pcre2Pattern(const QString& pattern)
+Pcre2Pattern::Pcre2Pattern(const QString &pattern)
 {
     std::unique_ptr<pcre2_compile_context, CompileContextDeleter> context(
         pcre2_compile_context_create(nullptr));
@@ -62,8 +62,8 @@ Pcre2Pattern::~Pcre2Pattern()
 
 bool Pcre2Pattern::IsValidUtf16(QStringView text)
 {
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
     while (p < end) {
         const char16_t unit = *p++;
         if (unit < 0xD800 || unit > 0xDFFF)
@@ -87,7 +87,7 @@ Pcre2Pattern::Match Pcre2Pattern::Search(QStringView subject) const
         return {};
     // An empty QStringView may carry a null pointer; PCRE2 wants a real one even for length 0.
     static const char16_t empty = 0;
-    const char16_t* text = subject.isEmpty() ? &empty : subject.utf16();
+    const char16_t *text = subject.isEmpty() ? &empty : subject.utf16();
     const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text), subject.size(), 0,
                                PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, data.get(), nullptr);
     if (rc < 0)
@@ -95,7 +95,7 @@ Pcre2Pattern::Match Pcre2Pattern::Search(QStringView subject) const
 
     Match match;
     match.found = true;
-    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.get());
+    const PCRE2_SIZE *offsets = pcre2_get_ovector_pointer(data.get());
     if (pcre2_get_ovector_count(data.get()) > 1 && rc > 1 && offsets[2] != PCRE2_UNSET)
         match.group1 = subject.sliced(offsets[2], offsets[3] - offsets[2]).toString();
     return match;

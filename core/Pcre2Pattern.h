@@ -19,10 +19,10 @@ public:
     };
 
     // Throws Exception when the pattern does not compile.
-    explicit Pcre2Pattern(const QString& pattern);
+    explicit Pcre2Pattern(const QString &pattern);
     ~Pcre2Pattern();
-    Pcre2Pattern(const Pcre2Pattern&) = delete;
-    Pcre2Pattern& operator=(const Pcre2Pattern&) = delete;
+    Pcre2Pattern(const Pcre2Pattern &) = delete;
+    Pcre2Pattern &operator=(const Pcre2Pattern &) = delete;
 
     // The leftmost match in subject. Invalid UTF-16 (a lone surrogate) and every other failure
     // of the matcher, resource limits included, count as no match.
@@ -36,6 +36,6 @@ public:
     static bool IsValidUtf16(QStringView text);
 
 private:
-    pcre2_real_code_16* code_ = nullptr;
+    pcre2_real_code_16 *code_ = nullptr;
     bool jit_ = false;
 };

@@ -11,7 +11,7 @@
 namespace {
 
 // Text a key press types, when it is plain text (no shortcut, no control character).
-bool IsTypedText(const QKeyEvent* event)
+bool IsTypedText(const QKeyEvent *event)
 {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
@@ -26,7 +26,7 @@ bool IsTypedText(const QKeyEvent* event)
 
 } // namespace
 
-TAddressBox::TAddressBox(QWidget* parent) : QComboBox(parent)
+TAddressBox::TAddressBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
     // Completion is the box's own; Qt's completer and its habit of adding the text as an item
@@ -47,7 +47,7 @@ QString TAddressBox::Text() const
     return lineEdit()->text();
 }
 
-void TAddressBox::SetText(const QString& text)
+void TAddressBox::SetText(const QString &text)
 {
     AddressBoxState next = { text, text.size(), text.size(), 0, ItemIndex() };
     // A text that is no longer the selected entry's leaves no entry selected, so that choosing
@@ -66,7 +66,7 @@ QStringList TAddressBox::Items() const
     return items;
 }
 
-void TAddressBox::SetItems(const QStringList& items)
+void TAddressBox::SetItems(const QStringList &items)
 {
     changeItems([&] {
         clear();
@@ -75,7 +75,7 @@ void TAddressBox::SetItems(const QStringList& items)
     });
 }
 
-void TAddressBox::InsertItem(int index, const QString& text)
+void TAddressBox::InsertItem(int index, const QString &text)
 {
     changeItems([&] {
         const int selected = ItemIndex();
@@ -119,16 +119,16 @@ int TAddressBox::ItemIndex() const
     return currentIndex();
 }
 
-bool TAddressBox::eventFilter(QObject* watched, QEvent* event)
+bool TAddressBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress)
-        return handleKey(static_cast<QKeyEvent*>(event));
+        return handleKey(static_cast<QKeyEvent *>(event));
     if (watched == lineEdit() && event->type() == QEvent::InputMethod)
-        return handleInputMethod(static_cast<QInputMethodEvent*>(event));
+        return handleInputMethod(static_cast<QInputMethodEvent *>(event));
     return QComboBox::eventFilter(watched, event);
 }
 
-bool TAddressBox::handleKey(QKeyEvent* event)
+bool TAddressBox::handleKey(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool plain = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
@@ -153,7 +153,7 @@ bool TAddressBox::handleKey(QKeyEvent* event)
     return true;
 }
 
-bool TAddressBox::handleInputMethod(QInputMethodEvent* event)
+bool TAddressBox::handleInputMethod(QInputMethodEvent *event)
 {
     // Text committed by an input method is typed, character by character, like keys; while a
     // composition goes on, or when the input method replaces text, the line edit handles it.
@@ -167,7 +167,7 @@ bool TAddressBox::handleInputMethod(QInputMethodEvent* event)
     return true;
 }
 
-void TAddressBox::typeEach(const QString& text)
+void TAddressBox::typeEach(const QString &text)
 {
     for (const char32_t c : text.toUcs4())
         type(QString::fromUcs4(&c, 1));
@@ -192,13 +192,13 @@ void TAddressBox::type(QString typed)
         decide(AddressBoxInput::Typed(typed));
 }
 
-void TAddressBox::keyPressEvent(QKeyEvent* event)
+void TAddressBox::keyPressEvent(QKeyEvent *event)
 {
     beforeChoice_ = state();
     QComboBox::keyPressEvent(event);
 }
 
-void TAddressBox::wheelEvent(QWheelEvent* event)
+void TAddressBox::wheelEvent(QWheelEvent *event)
 {
     // Only a box the user works in turns its wheel into choices; elsewhere the wheel would open
     // bookmarks while scrolling past.
@@ -226,7 +226,7 @@ void TAddressBox::entryActivated(int index)
         emit Click();
 }
 
-void TAddressBox::decide(const AddressBoxInput& input)
+void TAddressBox::decide(const AddressBoxInput &input)
 {
     const AddressBoxDecision decision = DecideAddressBox(state(), Items(), input);
     showState(decision.state);
@@ -236,7 +236,7 @@ void TAddressBox::decide(const AddressBoxInput& input)
 
 AddressBoxState TAddressBox::state() const
 {
-    const QLineEdit* edit = lineEdit();
+    const QLineEdit *edit = lineEdit();
     AddressBoxState state;
     state.text = edit->text();
     state.cursor = edit->cursorPosition();
@@ -250,9 +250,9 @@ AddressBoxState TAddressBox::state() const
     return state;
 }
 
-void TAddressBox::showState(const AddressBoxState& state)
+void TAddressBox::showState(const AddressBoxState &state)
 {
-    QLineEdit* edit = lineEdit();
+    QLineEdit *edit = lineEdit();
     if (currentIndex() != state.itemIndex)
         setCurrentIndex(state.itemIndex); // also writes the entry's text into the line edit
     if (edit->text() != state.text) {
@@ -267,7 +267,7 @@ void TAddressBox::showState(const AddressBoxState& state)
     beforeChoice_ = state;
 }
 
-void TAddressBox::changeItems(const std::function<int()>& change)
+void TAddressBox::changeItems(const std::function<int()> &change)
 {
     // The combo box moves its current entry and rewrites the text as items come and go; the
     // box keeps its text, caret and selection, and its selected entry as change tells.

@@ -12,22 +12,22 @@ class TAddressBox : public QComboBox
 {
     Q_OBJECT
 public:
-    explicit TAddressBox(QWidget* parent = nullptr);
+    explicit TAddressBox(QWidget *parent = nullptr);
 
     // Called with each typed character (Enter as U+000D, Backspace as U+0008, also each
     // character an input method commits) before the box handles it; setting it to QChar()
     // makes it a key that adds nothing.
-    std::function<void(QChar& key)> OnKeyPress;
+    std::function<void(QChar &key)> OnKeyPress;
 
     QString Text() const;
     // Never raises Click. The selected entry stays selected only when text is exactly its text.
-    void SetText(const QString& text);
+    void SetText(const QString &text);
 
     // Item operations never raise Click and leave the text as it is.
     QStringList Items() const;
     // Selects no entry.
-    void SetItems(const QStringList& items);
-    void InsertItem(int index, const QString& text);
+    void SetItems(const QStringList &items);
+    void InsertItem(int index, const QString &text);
     // Entry from becomes entry to; a selected entry stays selected.
     void MoveItem(int from, int to);
     // The entries below move up; when index was the selected entry, none is selected after.
@@ -43,20 +43,20 @@ signals:
     void Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
-    bool handleKey(QKeyEvent* event);
-    bool handleInputMethod(QInputMethodEvent* event);
-    void typeEach(const QString& text);
+    bool handleKey(QKeyEvent *event);
+    bool handleInputMethod(QInputMethodEvent *event);
+    void typeEach(const QString &text);
     void type(QString typed);
     void entryActivated(int index);
-    void decide(const AddressBoxInput& input);
+    void decide(const AddressBoxInput &input);
     AddressBoxState state() const;
-    void showState(const AddressBoxState& state);
-    void changeItems(const std::function<int()>& change);
+    void showState(const AddressBoxState &state);
+    void changeItems(const std::function<int()> &change);
 
     // The box as it was before the list widget itself moved to another entry (by the popup,
     // a key it handles or the wheel): a choice is decided against this state.

@@ -10,17 +10,17 @@ namespace {
 const QStringList Bookmarks = { u"https://example.com/"_qs, u"https://Example.org/"_qs,
                                 u"news.example"_qs, u"\u6771\u4EAC \u5929\u6C17"_qs };
 
-AddressBoxState At(const QString& text, qsizetype cursor, int itemIndex = -1)
+AddressBoxState At(const QString &text, qsizetype cursor, int itemIndex = -1)
 {
     return { text, cursor, cursor, 0, itemIndex };
 }
 
-AddressBoxState AtEnd(const QString& text, int itemIndex = -1)
+AddressBoxState AtEnd(const QString &text, int itemIndex = -1)
 {
     return At(text, text.size(), itemIndex);
 }
 
-AddressBoxState Selecting(const QString& text, qsizetype start, qsizetype length,
+AddressBoxState Selecting(const QString &text, qsizetype start, qsizetype length,
                           int itemIndex = -1)
 {
     return { text, start + length, start, length, itemIndex };
@@ -28,19 +28,19 @@ AddressBoxState Selecting(const QString& text, qsizetype start, qsizetype length
 
 struct DecisionCase
 {
-    const char* name;
+    const char *name;
     AddressBoxState before;
     AddressBoxInput input;
     AddressBoxState after;
     bool click;
 };
 
-void PrintTo(const DecisionCase& c, std::ostream* os)
+void PrintTo(const DecisionCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-std::string Show(const AddressBoxState& s)
+std::string Show(const AddressBoxState &s)
 {
     return QStringLiteral("\"%1\" cursor %2 selection %3+%4 entry %5")
         .arg(s.text)
@@ -57,7 +57,7 @@ class AddressBoxTable : public testing::TestWithParam<DecisionCase>
 
 TEST_P(AddressBoxTable, Decides)
 {
-    const DecisionCase& c = GetParam();
+    const DecisionCase &c = GetParam();
     const AddressBoxDecision decision = DecideAddressBox(c.before, Bookmarks, c.input);
     EXPECT_EQ(Show(decision.state), Show(c.after));
     EXPECT_EQ(decision.click, c.click);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecideAddressBox, EmptyListNeverCompletesNorClicks)
 {
-    for (const AddressBoxInput& input : { In::Typed(u"h"_qs), In::Nothing(), In::Choose(0) }) {
+    for (const AddressBoxInput &input : { In::Typed(u"h"_qs), In::Nothing(), In::Choose(0) }) {
         const AddressBoxDecision decision = DecideAddressBox(AtEnd(u""_qs), {}, input);
         EXPECT_FALSE(decision.click);
         EXPECT_EQ(decision.state.itemIndex, -1);

@@ -8,7 +8,7 @@
 namespace {
 
 // Code units in hex, so unpaired surrogates show in a failure message.
-std::string Units(const QString& text)
+std::string Units(const QString &text)
 {
     std::string units;
     for (const QChar c : text)
@@ -22,7 +22,7 @@ struct AddressCase
     bool address;
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os)
+void PrintTo(const AddressCase &c, std::ostream *os)
 {
     *os << Units(c.text);
 }
@@ -99,7 +99,7 @@ struct EncodeCase
     QString query;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os)
+void PrintTo(const EncodeCase &c, std::ostream *os)
 {
     *os << Units(c.words);
 }

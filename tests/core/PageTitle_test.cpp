@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Units(const QString& text)
+std::string Units(const QString &text)
 {
     std::string units;
     for (const QChar c : text)
@@ -22,19 +22,19 @@ std::string Units(const QString& text)
     return units;
 }
 
-std::string Show(const std::optional<QString>& title)
+std::string Show(const std::optional<QString> &title)
 {
     return title ? "\"" + Units(*title) + "\"" : std::string("none");
 }
 
 struct TitleCase
 {
-    const char* name;
+    const char *name;
     QString body;
     std::optional<QString> title;
 };
 
-void PrintTo(const TitleCase& c, std::ostream* os)
+void PrintTo(const TitleCase &c, std::ostream *os)
 {
     *os << c.name;
 }
@@ -133,7 +133,7 @@ TEST(ExtractPageTitle, LargeBodyTitleAtTheEnd)
 }
 
 // The pattern itself, through the same matcher settings the address test uses.
-std::optional<QString> Reference(const QString& body)
+std::optional<QString> Reference(const QString &body)
 {
     static const Pcre2Pattern pattern(TitlePattern);
     const auto match = pattern.Search(body);

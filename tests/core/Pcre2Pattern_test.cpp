@@ -30,7 +30,7 @@ TEST(Pcre2Pattern, DotCrossesOtherCharacters)
     const Pcre2Pattern pattern(QStringLiteral("a(.)b"));
     const QList<QString> middles = { u"\t"_qs,     u"\u0000"_qs, u"\u0084"_qs, u"\u0086"_qs,
                                      u"\u2027"_qs, u"\u202A"_qs, u"\u3000"_qs, u"\U0001F600"_qs };
-    for (const QString& middle : middles) {
+    for (const QString &middle : middles) {
         const auto match = pattern.Search(u"a"_qs + middle + u"b"_qs);
         EXPECT_TRUE(match.found);
         EXPECT_EQ(match.group1, middle);
@@ -40,9 +40,9 @@ TEST(Pcre2Pattern, DotCrossesOtherCharacters)
 TEST(Pcre2Pattern, WordClassIsAsciiOnly)
 {
     const Pcre2Pattern pattern(QStringLiteral("^\\w$"));
-    for (const QString& text : { u"a"_qs, u"Z"_qs, u"0"_qs, u"_"_qs })
+    for (const QString &text : { u"a"_qs, u"Z"_qs, u"0"_qs, u"_"_qs })
         EXPECT_TRUE(pattern.Contains(text)) << text.toStdString();
-    for (const QString& text : { u"é"_qs, u"ß"_qs, u"あ"_qs, u"٣"_qs, u"-"_qs })
+    for (const QString &text : { u"é"_qs, u"ß"_qs, u"あ"_qs, u"٣"_qs, u"-"_qs })
         EXPECT_FALSE(pattern.Contains(text)) << text.toStdString();
 }
 
@@ -104,19 +104,19 @@ TEST(Pcre2Pattern, LoneSurrogateIsNoMatch)
 }
 
 // PCRE2 validating the text itself, for comparison with the check done once per search.
-bool Pcre2AcceptsAsUtf16(const QString& text)
+bool Pcre2AcceptsAsUtf16(const QString &text)
 {
     int error = 0;
     PCRE2_SIZE offset = 0;
     const char16_t anything[] = u"(?s).";
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(anything), PCRE2_ZERO_TERMINATED,
+    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(anything), PCRE2_ZERO_TERMINATED,
                                      PCRE2_UTF | PCRE2_NO_START_OPTIMIZE, &error, &offset, nullptr);
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    pcre2_match_data *data = pcre2_match_data_create_from_pattern(code, nullptr);
     static const char16_t empty = 0;
     const int rc = pcre2_match(
         code,
         reinterpret_cast<PCRE2_SPTR>(
-            text.isEmpty() ? &empty : reinterpret_cast<const char16_t*>(text.utf16())),
+            text.isEmpty() ? &empty : reinterpret_cast<const char16_t *>(text.utf16())),
         text.size(), 0, 0, data, nullptr);
     pcre2_match_data_free(data);
     pcre2_code_free(code);

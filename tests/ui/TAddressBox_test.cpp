@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         box = std::make_unique<TAddressBox>();
-        box->OnKeyPress = [](QChar& key) {
+        box->OnKeyPress = [](QChar &key) {
             if (key == QChar(u'\r'))
                 key = QChar();
         };
@@ -108,7 +108,7 @@ TEST_F(AddressBox, WithoutKeyPressHandlerReturnStillAddsNothing)
 TEST_F(AddressBox, KeyPressHandlerSeesEachTypedCharacter)
 {
     QString seen;
-    box->OnKeyPress = [&](QChar& key) {
+    box->OnKeyPress = [&](QChar &key) {
         seen += key;
         if (key == QChar(u'z'))
             key = QChar(); // discarded: adds nothing
@@ -120,7 +120,7 @@ TEST_F(AddressBox, KeyPressHandlerSeesEachTypedCharacter)
     EXPECT_EQ(box->Text(), u"w"_qs);
 }
 
-void Commit(QWidget* edit, const QString& text)
+void Commit(QWidget *edit, const QString &text)
 {
     QInputMethodEvent composing(text, {});
     QApplication::sendEvent(edit, &composing);
@@ -212,7 +212,7 @@ TEST_F(AddressBox, ChoosingFromPopupClicksWithEntryText)
 {
     box->SetText(u"typed words"_qs);
     box->showPopup();
-    QAbstractItemView* list = box->view();
+    QAbstractItemView *list = box->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
     const QModelIndex second = list->model()->index(1, 0);
     const QPoint at = list->visualRect(second).center();
@@ -228,7 +228,7 @@ TEST_F(AddressBox, ChoosingSelectedEntryAgainChangesNothing)
     QTest::keyClicks(box->lineEdit(), u"NEWS"_qs);
     ASSERT_EQ(clicks.size(), 1);
     box->showPopup();
-    QAbstractItemView* list = box->view();
+    QAbstractItemView *list = box->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
     const QPoint at = list->visualRect(list->model()->index(2, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -247,7 +247,7 @@ TEST_F(AddressBox, EachArrowStepIsOneChoice)
     EXPECT_EQ(box->ItemIndex(), 0);
 }
 
-void Wheel(QWidget* widget, int steps)
+void Wheel(QWidget *widget, int steps)
 {
     const QPointF at(10, 10);
     QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,

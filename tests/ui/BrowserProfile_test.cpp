@@ -1,0 +1,147 @@
+// The browser profile is kept on disk in the program's standard data place: a cookie and local
+// storage set by a page in one run of the program are there in the next run.
+#include "platform/TEdgeBrowser.h"
+#include "support/RouteServer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int Timeout = 20000;
+
+// Each run of the program is a child process of this test, started with the environment below.
+const char* const ServerVariable = "QUILLMOOR_TEST_PAGE_SERVER";
+const char* const ResultVariable = "QUILLMOOR_TEST_RESULT_FILE";
+
+// One run of the program: a view on the shared profile opens address, waits for the page to
+// load and writes what the page says into the result file.
+void runProgramOnce(const QString& path)
+{
+    const QString server = qEnvironmentVariable(ServerVariable);
+    const QString resultFile = qEnvironmentVariable(ResultVariable);
+    ASSERT_FALSE(server.isEmpty());
+    ASSERT_FALSE(resultFile.isEmpty());
+
+    auto browser = std::make_unique<TEdgeBrowser>();
+    browser->resize(400, 300);
+    browser->show();
+    browser->Navigate(server + path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->View() != nullptr; }, Timeout));
+    QSignalSpy finished(browser->View()->page(), &QWebEnginePage::loadFinished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, Timeout));
+    ASSERT_TRUE(finished.last().at(0).toBool());
+    // The page writes its findings into its title.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return browser->View()->title().startsWith("done:"); }, Timeout));
+    QFile out(resultFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(browser->View()->title().toUtf8() + '\n'
+              + TEdgeBrowser::Profile()->persistentStoragePath().toUtf8());
+}
+
+// Runs of the program, started by BrowserProfile.SurvivesARestart only.
+TEST(BrowserProfileRun, DISABLED_SetsCookieAndStorage)
+{
+    runProgramOnce(QStringLiteral("/set"));
+}
+
+TEST(BrowserProfileRun, DISABLED_ReadsCookieAndStorage)
+{
+    runProgramOnce(QStringLiteral("/read"));
+}
+
+struct RunResult
+{
+    QString title;
+    QString storagePath;
+};
+
+class BrowserProfile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        server.Route("/set",
+                     RouteServer::Response(200, R"html(<html><head><title>set</title></head>
+<body><script>
+localStorage.setItem('note', 'kept');
+document.title = 'done:' + document.cookie;
+</script></body></html>)html",
+                                           "Set-Cookie: session=abc123; Max-Age=86400; "
+                                           "Path=/\r\n"));
+        server.Route("/read", [this](const QByteArray& head) {
+            std::lock_guard lock(mutex);
+            readHeads << head;
+            return RouteServer::Response(200, R"html(<html><head><title>read</title></head>
+<body><script>
+document.title = 'done:' + document.cookie + '|' + localStorage.getItem('note');
+</script></body></html>)html");
+        });
+    }
+
+    std::optional<RunResult> run(const char* test)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_DATA_HOME", home.path() + "/data");
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        environment.insert("XDG_CACHE_HOME", home.path() + "/cache");
+        environment.insert(ServerVariable, server.Url(QString()));
+        environment.insert(ResultVariable, home.path() + "/result.txt");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QFile::remove(home.path() + "/result.txt");
+        child.start(QCoreApplication::applicationFilePath(),
+                    { QStringLiteral("--gtest_also_run_disabled_tests"),
+                      QStringLiteral("--gtest_filter=BrowserProfileRun.") + test });
+        if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit
+            || child.exitCode() != 0)
+            return std::nullopt;
+        QFile result(home.path() + "/result.txt");
+        if (!result.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QStringList lines = QString::fromUtf8(result.readAll()).split(u'\n');
+        if (lines.size() != 2)
+            return std::nullopt;
+        return RunResult { lines[0], lines[1] };
+    }
+
+    QTemporaryDir home;
+    RouteServer server;
+    std::mutex mutex;
+    QList<QByteArray> readHeads;
+};
+
+TEST_F(BrowserProfile, SurvivesARestart)
+{
+    const std::optional<RunResult> first = run("DISABLED_SetsCookieAndStorage");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->title, QStringLiteral("done:session=abc123"));
+    // The profile lies in the standard data place of the program, nowhere else.
+    EXPECT_TRUE(first->storagePath.startsWith(home.path() + "/data/"))
+        << first->storagePath.toStdString();
+
+    const std::optional<RunResult> second = run("DISABLED_ReadsCookieAndStorage");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->title, QStringLiteral("done:session=abc123|kept"));
+    EXPECT_EQ(second->storagePath, first->storagePath);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(readHeads.size(), 1);
+    EXPECT_TRUE(readHeads.first().contains("\r\nCookie: session=abc123\r\n"));
+}
+
+} // namespace

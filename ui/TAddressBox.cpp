@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include <limits>
+
 namespace {
 
 // Text a key press types, when it is plain text (no shortcut, no control character).
@@ -38,6 +40,9 @@ TAddressBox::TAddressBox(QWidget *parent) : QComboBox(parent)
     // activated; only the user's choice may select an entry.
     disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+    // A line edit cuts its text at 32767 characters; a long address set from the page (a data:
+    // address, say) must reach Go whole.
+    lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, &TAddressBox::entryActivated);
 }

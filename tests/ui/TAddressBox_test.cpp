@@ -295,6 +295,13 @@ TEST_F(AddressBox, LosingFocusWithEntryTextClicksNothing)
     EXPECT_EQ(box->ItemIndex(), -1);
 }
 
+TEST_F(AddressBox, LongTextIsKeptWhole)
+{
+    const QString address = u"data:text/plain,"_qs + QString(100'000, u'a');
+    box->SetText(address);
+    EXPECT_EQ(box->Text(), address);
+}
+
 TEST_F(AddressBox, NoCompleterAndNoInsertOnReturn)
 {
     EXPECT_EQ(box->completer(), nullptr);

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <optional>
 
 struct pcre2_real_code_16;
 

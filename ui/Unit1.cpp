@@ -1,12 +1,18 @@
 #include "ui/Unit1.h"
 
 #include "core/AddressRules.h"
+#include "core/BookmarkFile.h"
+#include "core/BookmarkList.h"
+#include "core/OpacityText.h"
 #include "core/PageTitle.h"
 #include "platform/TEdgeBrowser.h"
+#include "platform/WindowOpacity.h"
+#include "platform/WindowStacking.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/TAddressBox.h"
 #include "ui/TApplication.h"
 #include "ui/TTrackBar.h"
+#include "ui/uTToastMessage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -51,8 +57,7 @@ QFont arrowFont()
     return font;
 }
 
-template<class Control>
-Control *place(Control *control, const char *name, const ControlPlace &p)
+template<class Control> Control *place(Control *control, const char *name, const ControlPlace &p)
 {
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(p.left, p.top, p.width, p.height);
@@ -94,7 +99,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     // Topmost from creation; switched later on the live window without recreating it.
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    WindowStacking::SetStayOnTop(this, true);
     SetCaption(InitialCaption);
     resize(ClientSize);
 
@@ -105,6 +110,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 
 TForm1::~TForm1()
 {
+    delete ToastMessage;
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -132,7 +138,7 @@ void TForm1::buildControls()
     buildBottomBar();
 
     // Tab order: the top bar, then the bottom bar, then the page.
-    QWidget *chain[] = { ComboBox1, Button1, Button2, Button3, Button4, Button5,
+    QWidget *chain[] = { ComboBox1, Button1, Button2,   Button3,   Button4,   Button5,
                          Button6,   Button7, CheckBox1, TrackBar1, CheckBox2, EdgeBrowser1 };
     for (size_t i = 1; i < std::size(chain); ++i)
         setTabOrder(chain[i - 1], chain[i]);
@@ -194,7 +200,7 @@ void TForm1::wireHandlers()
         };
     };
     const auto on = [this, guarded](auto *sender, auto signal, void (TForm1::*handler)()) {
-        connect(sender, signal, this, guarded([this, handler] { (this->*handler)(); }));
+        connect(sender, signal, this, guarded([this, handler](auto &&...) { (this->*handler)(); }));
     };
     on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
     on(Button2, &QPushButton::clicked, &TForm1::Button2Click);
@@ -253,14 +259,24 @@ bool TForm1::FetchPageTitle(const QString &address)
 
 void TForm1::FormCreate()
 {
-    // Toast and bookmark steps come first; see their handlers below.
+    ToastMessage = new TToastMessage(this);
+
     Path = QCoreApplication::applicationDirPath() + u'/';
     IniName = QStringLiteral("MyApp.dat");
     FileName = Path + IniName;
+    bookmarkFile_ = std::make_unique<BookmarkFile>(FileName);
+    ComboBox1->SetItems(bookmarkFile_->Load());
+
     Button1Click();
 }
 
-void TForm1::FormDestroy() { }
+void TForm1::FormDestroy()
+{
+    const QStringList entries = ComboBox1->Items();
+    if (!entries.isEmpty() && bookmarkFile_)
+        bookmarkFile_->Save(entries);
+    delete std::exchange(ToastMessage, nullptr);
+}
 
 // Go: an address is fetched for its title and opened when it has one; anything else is
 // sent to the search engine.
@@ -285,9 +301,39 @@ void TForm1::Button3Click()
     EdgeBrowser1->GoForward();
 }
 
-void TForm1::Button4Click() { }
+void TForm1::Button4Click()
+{
+    applyBookmarkCommand(&BookmarkList::Bookmark);
+}
 
-void TForm1::Button5Click() { }
+void TForm1::Button5Click()
+{
+    applyBookmarkCommand(&BookmarkList::Delete);
+}
+
+// Runs a bookmark command on the box's list and applies its outcome to the box.
+void TForm1::applyBookmarkCommand(BookmarkList::Outcome (BookmarkList::*command)())
+{
+    BookmarkList list { ComboBox1->Items(), ComboBox1->Text(), ComboBox1->ItemIndex() };
+    const BookmarkList::Outcome outcome = (list.*command)();
+    switch (outcome.What) {
+    case BookmarkList::NoChange:
+        break;
+    case BookmarkList::Inserted:
+        ComboBox1->InsertItem(0, list.Items.front());
+        break;
+    case BookmarkList::MovedToTop:
+        ComboBox1->MoveItem(outcome.Index, 0);
+        break;
+    case BookmarkList::Removed:
+        ComboBox1->DeleteItem(outcome.Index);
+        break;
+    }
+    if (outcome.TextSet)
+        ComboBox1->SetText(list.Text);
+    if (outcome.Notice)
+        ToastMessage->Toast(tpSuccess, outcome.Notice->Title, outcome.Notice->Text);
+}
 
 void TForm1::Button6Click()
 {
@@ -311,9 +357,16 @@ void TForm1::ComboBox1KeyPress(QChar &key)
         key = QChar();
 }
 
-void TForm1::CheckBox1Click() { }
+void TForm1::CheckBox1Click()
+{
+    WindowStacking::SetStayOnTop(this, CheckBox1->isChecked());
+}
 
-void TForm1::TrackBar1Change() { }
+void TForm1::TrackBar1Change()
+{
+    WindowOpacity::SetAlphaBlendValue(this, TrackBar1->value());
+    setHint(TrackBar1, OpacityPercentText(TrackBar1->value()));
+}
 
 void TForm1::EdgeBrowser1ContentLoading(bool, quint64)
 {

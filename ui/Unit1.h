@@ -3,11 +3,13 @@
 // live in core/.
 #pragma once
 
+#include "core/BookmarkList.h"
 #include "ui/TForm.h"
 
 #include <QString>
 #include <memory>
 
+class BookmarkFile;
 class QCheckBox;
 class QFrame;
 class QPushButton;
@@ -83,10 +85,11 @@ private:
     void buildTopBar();
     void buildBottomBar();
     void wireHandlers();
+    void applyBookmarkCommand(BookmarkList::Outcome (BookmarkList::*command)());
 
     TToastMessage *ToastMessage = nullptr;
     QString caption_;
-    bool bookmarkFileUnread_ = false;
+    std::unique_ptr<BookmarkFile> bookmarkFile_;
     bool placed_ = false;
 };
 

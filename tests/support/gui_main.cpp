@@ -7,6 +7,10 @@
 
 int main(int argc, char **argv)
 {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS(); // listing needs no display
+
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
@@ -17,6 +21,5 @@ int main(int argc, char **argv)
     TApplication app(argc, argv);
     // Errors reach the display hook only; a modal box would stall the run.
     app.ShowBoxes = false;
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

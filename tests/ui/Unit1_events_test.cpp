@@ -1,0 +1,207 @@
+// The address box, GUrl and the caption follow what the real view shows, and new-window
+// requests stay in the view unless "OpenNewWindow" is ticked.
+#include "support/MainWindowFixture.h"
+#include "support/RouteServer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <atomic>
+
+namespace {
+
+// The title the program's own lookup fetches differs from the one the view renders, so the
+// caption proves where it came from.
+QByteArray byAgent(const QByteArray &head, const QByteArray &name, const QByteArray &extra = {})
+{
+    const bool lookup = head.contains("User-Agent: Mozilla/3.0 (compatible; Indy Library)");
+    return RouteServer::Response(200,
+                                 "<html><head><title>"
+                                     + QByteArray(lookup ? "Fetched " : "Rendered ") + name
+                                     + "</title></head><body>" + extra + "</body></html>");
+}
+
+class MainWindowEvents : public MainWindow
+{
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        watchLoading();
+        server.Route("/next", [this](const QByteArray &head) {
+            if (head.contains("Indy Library"))
+                ++lookupsOfNext;
+            return byAgent(head, "next");
+        });
+        server.Route("/start", [](const QByteArray &head) {
+            return byAgent(head, "start",
+                           "<a id='link' href='/next'>next</a>"
+                           "<a id='blank' href='/next' target='_blank'>new</a>");
+        });
+        server.Route("/redirect",
+                     RouteServer::Response(302, "", "Location: /next\r\n", "text/plain"));
+        server.Route("/script", [](const QByteArray &head) {
+            return byAgent(head, "script", "<script>location.href = '/next';</script>");
+        });
+    }
+
+    QString url(const char *path) const { return server.Url(QString::fromLatin1(path)); }
+
+    void open(const QString &address)
+    {
+        form->EdgeBrowser1->Navigate(address);
+        ASSERT_TRUE(waitForPage(address)) << address.toStdString();
+    }
+
+    void runScript(const QString &script)
+    {
+        form->EdgeBrowser1->View()->page()->runJavaScript(script);
+    }
+
+    bool waitForCaption(const QString &caption)
+    {
+        return QTest::qWaitFor([&] { return form->Caption() == caption; }, PageTimeout);
+    }
+
+    RouteServer server;
+    std::atomic<int> lookupsOfNext { 0 };
+};
+
+TEST_F(MainWindowEvents, LinkRedirectAndScriptNavigationLeadTheBoxAndCaption)
+{
+    struct Case
+    {
+        const char *name;
+        const char *start;
+        QString trigger; // script run on the start page, if any
+    };
+    const Case cases[] = {
+        { "link", "/start", QStringLiteral("document.getElementById('link').click()") },
+        { "server redirect", "/redirect", {} },
+        { "script navigation", "/script", {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(url("/start"));
+        if (c.trigger.isEmpty())
+            form->EdgeBrowser1->Navigate(url(c.start));
+        else
+            runScript(c.trigger);
+        ASSERT_TRUE(waitForPage(url("/next")));
+        ASSERT_TRUE(waitForCaption(QStringLiteral("Fetched next")));
+        EXPECT_EQ(form->GUrl, url("/next"));
+        EXPECT_EQ(form->ComboBox1->Text(), url("/next"));
+    }
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
+}
+
+TEST_F(MainWindowEvents, EveryTitleChangeFetchesThePageOnceMore)
+{
+    std::atomic<int> lookups { 0 };
+    server.Route("/titles", [&](const QByteArray &head) {
+        if (head.contains("Indy Library"))
+            ++lookups;
+        return RouteServer::Response(200, "<title>T0</title><body>changes</body>");
+    });
+    open(url("/titles"));
+    ASSERT_TRUE(waitForCaption(QStringLiteral("T0")));
+    const int before = lookups;
+    runScript(
+        QStringLiteral("let n = 0; const t = setInterval(() => {"
+                       " document.title = 'T' + (++n); if (n == 3) clearInterval(t); }, 50);"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookups == before + 3; }, PageTimeout));
+    QTest::qWait(300);
+    EXPECT_EQ(lookups, before + 3);
+    EXPECT_EQ(form->Caption(), QStringLiteral("T0")); // the fetched title, not the new one
+}
+
+TEST_F(MainWindowEvents, BlankPageEmptiesTheAddressAndKeepsTheCaption)
+{
+    open(url("/next"));
+    ASSERT_TRUE(waitForCaption(QStringLiteral("Fetched next")));
+    form->EdgeBrowser1->Navigate(QStringLiteral("about:blank"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->GUrl.isEmpty(); }, PageTimeout));
+    QTest::qWait(300);
+    EXPECT_EQ(form->ComboBox1->Text(), QString());
+    EXPECT_EQ(form->Caption(), QStringLiteral("Fetched next"));
+}
+
+TEST_F(MainWindowEvents, LocalFileShowsItsAddressAndKeepsTheCaption)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<title>Local file</title>text");
+    file.close();
+    open(url("/next"));
+    ASSERT_TRUE(waitForCaption(QStringLiteral("Fetched next")));
+    const QString address = QUrl::fromLocalFile(file.fileName()).toString();
+    open(address);
+    QTest::qWait(300);
+    EXPECT_EQ(form->ComboBox1->Text(), address);
+    EXPECT_EQ(form->GUrl, address);
+    EXPECT_EQ(form->Caption(), QStringLiteral("Fetched next"));
+}
+
+TEST_F(MainWindowEvents, FailedLookupDuringTitleChangeIsShownOnceAndTheViewWorksOn)
+{
+    std::atomic<bool> failLookups { false };
+    server.Route("/flaky", [&](const QByteArray &head) {
+        if (head.contains("Indy Library") && failLookups)
+            return RouteServer::Response(500, "<title>Broken</title>");
+        return RouteServer::Response(200, "<title>Shown</title>");
+    });
+    open(url("/flaky"));
+    ASSERT_TRUE(waitForCaption(QStringLiteral("Shown")));
+    form->ComboBox1->SetText(QStringLiteral("typed"));
+
+    failLookups = true;
+    runScript(QStringLiteral("document.title = 'Changed'"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.texts.isEmpty(); }, PageTimeout));
+    QTest::qWait(300);
+    ASSERT_EQ(errors.texts.size(), 1);
+    EXPECT_EQ(errors.texts.front(), QStringLiteral("HTTP/1.1 500 Internal Server Error."));
+    EXPECT_EQ(form->ComboBox1->Text(), url("/flaky")); // updated before the lookup failed
+    EXPECT_EQ(form->GUrl, url("/flaky"));
+    EXPECT_EQ(form->Caption(), QStringLiteral("Shown"));
+
+    open(url("/start"));
+    EXPECT_TRUE(waitForCaption(QStringLiteral("Fetched start")));
+}
+
+TEST_F(MainWindowEvents, NewWindowRequestsStayInTheViewUnlessTicked)
+{
+    const QStringList triggers = { QStringLiteral("document.getElementById('blank').click()"),
+                                   QStringLiteral("window.open('/next')") };
+    for (const QString &trigger : triggers) {
+        SCOPED_TRACE(trigger.toStdString());
+        form->CheckBox2->setChecked(false);
+        open(url("/start"));
+        runScript(trigger);
+        ASSERT_TRUE(waitForPage(url("/next")));
+        form->EdgeBrowser1->GoBack();
+        ASSERT_TRUE(waitForPage(url("/start")));
+
+        form->CheckBox2->setChecked(true);
+        const auto windowsBefore = QApplication::topLevelWidgets().size();
+        runScript(trigger);
+        QWebEngineView *popup = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *v = qobject_cast<QWebEngineView *>(w);
+                        v && v->isVisible() && v->url() == QUrl(url("/next")))
+                        popup = v;
+                return popup != nullptr;
+            },
+            PageTimeout));
+        EXPECT_GT(QApplication::topLevelWidgets().size(), windowsBefore);
+        QTest::qWait(200);
+        EXPECT_EQ(viewUrl(), QUrl(url("/start")));
+        popup->close();
+    }
+}
+
+} // namespace

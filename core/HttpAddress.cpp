@@ -9,12 +9,12 @@ namespace {
 
 const QString SchemeSeparator = QStringLiteral("://");
 
-int DefaultPort(const QString& scheme)
+int DefaultPort(const QString &scheme)
 {
     return scheme == QLatin1String("https") ? 443 : 80;
 }
 
-bool IsAscii(const QString& text)
+bool IsAscii(const QString &text)
 {
     for (QChar c : text) {
         if (c.unicode() > 0x7f)
@@ -25,7 +25,7 @@ bool IsAscii(const QString& text)
 
 // Beyond ASCII, blanks and control characters would corrupt the request line or inject header
 // lines; they go out as percent-encoded UTF-8 bytes.
-QByteArray EncodeForRequestLine(const QString& text)
+QByteArray EncodeForRequestLine(const QString &text)
 {
     static const char Hex[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
@@ -44,7 +44,7 @@ QByteArray EncodeForRequestLine(const QString& text)
     return out;
 }
 
-int ParsePort(const QString& text)
+int ParsePort(const QString &text)
 {
     if (text.isEmpty() || text.size() > 5)
         return -1;
@@ -58,12 +58,12 @@ int ParsePort(const QString& text)
 }
 
 // RFC 3986, 5.2.4.
-QString RemoveDotSegments(const QString& path)
+QString RemoveDotSegments(const QString &path)
 {
     const QStringList segments = path.split(QLatin1Char('/'));
     QStringList out;
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        const QString& segment = segments.at(i);
+        const QString &segment = segments.at(i);
         const bool last = i + 1 == segments.size();
         if (segment == QLatin1String(".")) {
             if (last)
@@ -83,7 +83,7 @@ QString RemoveDotSegments(const QString& path)
     return result;
 }
 
-bool HasScheme(const QString& text)
+bool HasScheme(const QString &text)
 {
     if (text.isEmpty() || !text.at(0).isLetter() || text.at(0).unicode() > 0x7f)
         return false;
@@ -100,7 +100,7 @@ bool HasScheme(const QString& text)
     return false;
 }
 
-QString Authority(const HttpAddress& address)
+QString Authority(const HttpAddress &address)
 {
     QString authority
         = address.hostIsIpv6 ? QLatin1Char('[') + address.host + QLatin1Char(']') : address.host;
@@ -111,7 +111,7 @@ QString Authority(const HttpAddress& address)
 
 } // namespace
 
-std::optional<HttpAddress> SplitHttpAddress(const QString& address)
+std::optional<HttpAddress> SplitHttpAddress(const QString &address)
 {
     const qsizetype separator = address.indexOf(SchemeSeparator);
     if (separator < 0)
@@ -172,7 +172,7 @@ std::optional<HttpAddress> SplitHttpAddress(const QString& address)
     return result;
 }
 
-QByteArray RequestTarget(const HttpAddress& address)
+QByteArray RequestTarget(const HttpAddress &address)
 {
     QByteArray target = EncodeForRequestLine(address.path);
     if (!address.query.isEmpty())
@@ -180,7 +180,7 @@ QByteArray RequestTarget(const HttpAddress& address)
     return target;
 }
 
-QByteArray ConnectHost(const HttpAddress& address)
+QByteArray ConnectHost(const HttpAddress &address)
 {
     if (address.host.isEmpty())
         return {};
@@ -197,7 +197,7 @@ QByteArray ConnectHost(const HttpAddress& address)
     return QUrl::toAce(address.host);
 }
 
-QByteArray HostHeaderValue(const HttpAddress& address)
+QByteArray HostHeaderValue(const HttpAddress &address)
 {
     QByteArray host = ConnectHost(address);
     if (address.hostIsIpv6)
@@ -207,7 +207,7 @@ QByteArray HostHeaderValue(const HttpAddress& address)
     return host;
 }
 
-QString ResolveLocation(const HttpAddress& current, const QString& location)
+QString ResolveLocation(const HttpAddress &current, const QString &location)
 {
     if (HasScheme(location))
         return location;

@@ -18,22 +18,22 @@ struct HttpAddress
 };
 
 // Splits an address; none when the text before the first "://" is not http or https (any case).
-std::optional<HttpAddress> SplitHttpAddress(const QString& address);
+std::optional<HttpAddress> SplitHttpAddress(const QString &address);
 
 // Path, then "?" and the query when the query is not empty. Characters beyond ASCII go out as
 // their UTF-8 bytes percent-encoded, blanks and control characters percent-encoded too; every
 // other character exactly as typed.
-QByteArray RequestTarget(const HttpAddress& address);
+QByteArray RequestTarget(const HttpAddress &address);
 
 // The host (IPv6 in brackets, a host beyond ASCII in its ASCII-compatible form) and ":port"
 // when a port was given and differs from the scheme's default.
-QByteArray HostHeaderValue(const HttpAddress& address);
+QByteArray HostHeaderValue(const HttpAddress &address);
 
 // The host to connect to in its ASCII form (IPv6 without brackets); empty when the host is
 // empty or holds characters no host name can hold.
-QByteArray ConnectHost(const HttpAddress& address);
+QByteArray ConnectHost(const HttpAddress &address);
 
 // The address a "Location" value leads to from the address being fetched: an absolute value
 // is taken as it is, one without scheme keeps the current scheme, one without host the current
 // host and port, and a relative path is resolved against the current path.
-QString ResolveLocation(const HttpAddress& current, const QString& location);
+QString ResolveLocation(const HttpAddress &current, const QString &location);

@@ -6,11 +6,11 @@
 #include <QNetworkCookie>
 #include <QUrl>
 
-void CookieStore::Store(const QList<QByteArray>& setCookieValues, const QUrl& url)
+void CookieStore::Store(const QList<QByteArray> &setCookieValues, const QUrl &url)
 {
     QList<QNetworkCookie> received;
-    for (const QByteArray& value : setCookieValues) {
-        for (const QNetworkCookie& cookie : QNetworkCookie::parseCookies(value)) {
+    for (const QByteArray &value : setCookieValues) {
+        for (const QNetworkCookie &cookie : QNetworkCookie::parseCookies(value)) {
             if (cookie.name().size() + cookie.value().size() <= MaxCookieBytes)
                 received.append(cookie);
         }
@@ -25,15 +25,15 @@ void CookieStore::Store(const QList<QByteArray>& setCookieValues, const QUrl& ur
     EvictOldest();
 }
 
-QByteArray CookieStore::HeaderValue(const QUrl& url) const
+QByteArray CookieStore::HeaderValue(const QUrl &url) const
 {
     QByteArrayList pairs;
-    for (const QNetworkCookie& cookie : cookiesForUrl(url))
+    for (const QNetworkCookie &cookie : cookiesForUrl(url))
         pairs.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
     return pairs.join("; ");
 }
 
-bool CookieStore::validateCookie(const QNetworkCookie& cookie, const QUrl& url) const
+bool CookieStore::validateCookie(const QNetworkCookie &cookie, const QUrl &url) const
 {
     // An address is no domain name: a cookie from one applies to that very address only
     // (Qt's jar would take ".0.0.1" from 127.0.0.1 and send it to every x.0.0.1).
@@ -53,12 +53,12 @@ void CookieStore::EvictOldest()
     // The jar appends new and replaced cookies at the end: the front holds the oldest.
     QList<QNetworkCookie> cookies = allCookies();
     QHash<QString, qsizetype> perDomain;
-    for (const QNetworkCookie& cookie : cookies)
+    for (const QNetworkCookie &cookie : cookies)
         ++perDomain[cookie.domain()];
     QList<QNetworkCookie> kept;
     qsizetype excess = cookies.size() - MaxTotal;
-    for (const QNetworkCookie& cookie : cookies) {
-        qsizetype& count = perDomain[cookie.domain()];
+    for (const QNetworkCookie &cookie : cookies) {
+        qsizetype &count = perDomain[cookie.domain()];
         if (count > MaxPerDomain || excess > 0) {
             --count;
             --excess;

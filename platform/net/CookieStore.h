@@ -15,15 +15,15 @@ public:
     static constexpr qsizetype MaxTotal = 3000;
 
     // Stores the cookies of a response's "Set-Cookie" values, received from url.
-    void Store(const QList<QByteArray>& setCookieValues, const QUrl& url);
+    void Store(const QList<QByteArray> &setCookieValues, const QUrl &url);
     // The "Cookie" header value for a request to url: name=value pairs joined by "; ";
     // empty when no stored cookie matches.
-    QByteArray HeaderValue(const QUrl& url) const;
+    QByteArray HeaderValue(const QUrl &url) const;
 
     qsizetype Count() const { return allCookies().size(); }
 
 protected:
-    bool validateCookie(const QNetworkCookie& cookie, const QUrl& url) const override;
+    bool validateCookie(const QNetworkCookie &cookie, const QUrl &url) const override;
 
 private:
     void EvictOldest();

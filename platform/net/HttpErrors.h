@@ -15,7 +15,7 @@ public:
 class EIdHTTPProtocolException : public Exception
 {
 public:
-    EIdHTTPProtocolException(int code, const QString& statusLine)
+    EIdHTTPProtocolException(int code, const QString &statusLine)
         : Exception(statusLine), errorCode_(code)
     {
     }
@@ -59,7 +59,7 @@ public:
 class EIdOSSLConnectError : public Exception
 {
 public:
-    explicit EIdOSSLConnectError(const QString& detail)
+    explicit EIdOSSLConnectError(const QString &detail)
         : Exception(QStringLiteral("SSL で接続する際にエラーが発生しました。\r\n") + detail)
     {
     }
@@ -69,7 +69,7 @@ public:
 class EIdOSSLUnderlyingCryptoError : public Exception
 {
 public:
-    explicit EIdOSSLUnderlyingCryptoError(const QString& detail) : Exception(detail) { }
+    explicit EIdOSSLUnderlyingCryptoError(const QString &detail) : Exception(detail) { }
 };
 
 // A status or header line longer than the client accepts.

@@ -31,7 +31,7 @@ const ErrnoNumber ErrnoNumbers[] = {
 struct NumberText
 {
     int number;
-    const char16_t* text;
+    const char16_t *text;
 };
 
 const NumberText NumberTexts[] = {
@@ -80,7 +80,7 @@ const NumberText NumberTexts[] = {
 
 int WinsockErrorFromErrno(int error)
 {
-    for (const ErrnoNumber& entry : ErrnoNumbers) {
+    for (const ErrnoNumber &entry : ErrnoNumbers) {
         if (entry.error == error)
             return entry.number;
     }
@@ -89,7 +89,7 @@ int WinsockErrorFromErrno(int error)
 
 QString SocketErrorText(int number)
 {
-    for (const NumberText& entry : NumberTexts) {
+    for (const NumberText &entry : NumberTexts) {
         if (entry.number == number)
             return QString::fromUtf16(entry.text);
     }

@@ -26,9 +26,9 @@ constexpr int RedirectMaximum = 15; // the 15th redirect response ends the fetch
 constexpr qsizetype MaxLineLength = 16384; // of a status or header line, without CR LF
 constexpr qsizetype MaxHeadBytes = 256 * 1024; // of all head lines of one response, below
                                                // libcurl's own bound of 300 KiB
-const char* const AllowedProtocols = "http,https";
+const char *const AllowedProtocols = "http,https";
 
-QByteArray HeaderName(const QByteArray& line, QByteArray* value)
+QByteArray HeaderName(const QByteArray &line, QByteArray *value)
 {
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0)
@@ -37,7 +37,7 @@ QByteArray HeaderName(const QByteArray& line, QByteArray* value)
     return line.left(colon).trimmed().toLower();
 }
 
-int StatusCode(const QByteArray& statusLine)
+int StatusCode(const QByteArray &statusLine)
 {
     const QList<QByteArray> parts = statusLine.split(' ');
     bool ok = false;
@@ -46,7 +46,7 @@ int StatusCode(const QByteArray& statusLine)
 }
 
 // "--boundary--" for a multipart media type with a boundary parameter, else empty.
-QByteArray MultipartClosingDelimiter(const QByteArray& contentType)
+QByteArray MultipartClosingDelimiter(const QByteArray &contentType)
 {
     const QList<QByteArray> parts = contentType.split(';');
     if (!parts.first().trimmed().toLower().startsWith("multipart/"))
@@ -115,14 +115,14 @@ struct TIdHTTP::Exchange
     bool bodyComplete = false; // ended by its multipart closing boundary
     bool timedOut = false;
 
-    static size_t OnHeader(char* data, size_t size, size_t count, void* user);
-    static size_t OnBody(char* data, size_t size, size_t count, void* user);
-    static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up);
+    static size_t OnHeader(char *data, size_t size, size_t count, void *user);
+    static size_t OnBody(char *data, size_t size, size_t count, void *user);
+    static int OnProgress(void *user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up);
 };
 
-size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* user)
+size_t TIdHTTP::Exchange::OnHeader(char *data, size_t size, size_t count, void *user)
 {
-    auto* x = static_cast<Exchange*>(user);
+    auto *x = static_cast<Exchange *>(user);
     const size_t length = size * count;
     x->lastActivity = Clock::now();
     if (x->headersDone)
@@ -184,9 +184,9 @@ size_t TIdHTTP::Exchange::OnHeader(char* data, size_t size, size_t count, void* 
     return length;
 }
 
-size_t TIdHTTP::Exchange::OnBody(char* data, size_t size, size_t count, void* user)
+size_t TIdHTTP::Exchange::OnBody(char *data, size_t size, size_t count, void *user)
 {
-    auto* x = static_cast<Exchange*>(user);
+    auto *x = static_cast<Exchange *>(user);
     const qint64 length = qint64(size * count);
     x->lastActivity = Clock::now();
     if (!x->headersDone) {
@@ -222,10 +222,10 @@ size_t TIdHTTP::Exchange::OnBody(char* data, size_t size, size_t count, void* us
     return size_t(length);
 }
 
-int TIdHTTP::Exchange::OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t,
+int TIdHTTP::Exchange::OnProgress(void *user, curl_off_t, curl_off_t down, curl_off_t,
                                   curl_off_t up)
 {
-    auto* x = static_cast<Exchange*>(user);
+    auto *x = static_cast<Exchange *>(user);
     const Clock::time_point now = Clock::now();
     if (down != x->lastDown || up != x->lastUp) {
         x->lastDown = down;
@@ -241,9 +241,9 @@ int TIdHTTP::Exchange::OnProgress(void* user, curl_off_t, curl_off_t down, curl_
 
 struct TIdHTTP::Private
 {
-    CURL* curl = nullptr;
+    CURL *curl = nullptr;
     // Holds the connection cache, so that dropping it closes the kept connection at once.
-    CURLSH* connections = nullptr;
+    CURLSH *connections = nullptr;
     QByteArray keptOrigin; // scheme://host:port of the connection libcurl may keep
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Limits limits;
@@ -259,8 +259,8 @@ struct TIdHTTP::Private
     // Closes the kept connection, if any, and gives the handle a fresh, empty cache.
     void NewConnectionCache();
     // One request and its response; returns the gathered exchange or raises.
-    void Perform(const HttpAddress& address, Clock::time_point deadline, Exchange& x);
-    [[noreturn]] void Raise(CURLcode rc, const Exchange& x, bool https);
+    void Perform(const HttpAddress &address, Clock::time_point deadline, Exchange &x);
+    [[noreturn]] void Raise(CURLcode rc, const Exchange &x, bool https);
 };
 
 TIdHTTP::TIdHTTP() : d(std::make_unique<Private>())
@@ -270,7 +270,7 @@ TIdHTTP::TIdHTTP() : d(std::make_unique<Private>())
     d->curl = curl_easy_init();
     if (!d->curl)
         throw Exception(QStringLiteral("libcurl could not be initialised"));
-    CURL* c = d->curl;
+    CURL *c = d->curl;
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d->errorBuffer);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, AllowedProtocols);
@@ -311,12 +311,12 @@ void TIdHTTP::Private::NewConnectionCache()
     keptOrigin.clear();
 }
 
-void TIdHTTP::SetLimits(const Limits& limits)
+void TIdHTTP::SetLimits(const Limits &limits)
 {
     d->limits = limits;
 }
 
-void TIdHTTP::SetExtraCaFile(const QString& path)
+void TIdHTTP::SetExtraCaFile(const QString &path)
 {
     // The bundle given here replaces libcurl's default bundle file, while its default
     // certificate folder (the system's roots) stays in use.
@@ -325,7 +325,7 @@ void TIdHTTP::SetExtraCaFile(const QString& path)
                      d->extraCaFile.isEmpty() ? nullptr : d->extraCaFile.constData());
 }
 
-QString TIdHTTP::Get(const QString& address)
+QString TIdHTTP::Get(const QString &address)
 {
     const Clock::time_point deadline = Clock::now() + d->limits.fetch;
     QString current = address;
@@ -349,7 +349,7 @@ QString TIdHTTP::Get(const QString& address)
     }
 }
 
-void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point deadline, Exchange& x)
+void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point deadline, Exchange &x)
 {
     const QByteArray host = ConnectHost(address);
     if (host.isEmpty())
@@ -373,8 +373,8 @@ void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point dea
     const QByteArray cookieValue = cookies.HeaderValue(cookieUrl);
     if (!cookieValue.isEmpty())
         headerLines.append("Cookie: " + cookieValue);
-    curl_slist* headers = nullptr;
-    for (const QByteArray& line : headerLines)
+    curl_slist *headers = nullptr;
+    for (const QByteArray &line : headerLines)
         headers = curl_slist_append(headers, line.constData());
 
     x.limits = limits;
@@ -382,7 +382,7 @@ void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point dea
     x.lastActivity = Clock::now();
     const auto remaining
         = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - x.lastActivity);
-    CURL* c = curl;
+    CURL *c = curl;
     errorBuffer[0] = '\0';
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_REQUEST_TARGET, target.constData());
@@ -411,7 +411,7 @@ void TIdHTTP::Private::Perform(const HttpAddress& address, Clock::time_point dea
         Raise(rc, x, address.scheme == QLatin1String("https"));
 }
 
-void TIdHTTP::Private::Raise(CURLcode rc, const Exchange& x, bool https)
+void TIdHTTP::Private::Raise(CURLcode rc, const Exchange &x, bool https)
 {
     if (x.lineTooLong || (rc == CURLE_OUT_OF_MEMORY && !x.headersDone))
         throw EIdMaxLineLengthExceeded();

@@ -20,18 +20,18 @@ public:
 
     TIdHTTP();
     ~TIdHTTP();
-    TIdHTTP(const TIdHTTP&) = delete;
-    TIdHTTP& operator=(const TIdHTTP&) = delete;
+    TIdHTTP(const TIdHTTP &) = delete;
+    TIdHTTP &operator=(const TIdHTTP &) = delete;
 
     // Fetches the address (redirects followed) and returns the final body decoded by its
     // character set; empty after 101, 204 or the 15th redirect. Raises the errors of
     // platform/net/HttpErrors.h.
-    QString Get(const QString& address);
+    QString Get(const QString &address);
 
-    void SetLimits(const Limits& limits);
+    void SetLimits(const Limits &limits);
     // A PEM file of further CA certificates trusted besides the system's roots (for tests with
     // their own CA). Verification itself is never switched off.
-    void SetExtraCaFile(const QString& path);
+    void SetExtraCaFile(const QString &path);
 
 private:
     struct Exchange;

@@ -7,13 +7,13 @@ namespace {
 
 struct SplitCase
 {
-    const char16_t* address;
-    const char* scheme;
-    const char16_t* host;
+    const char16_t *address;
+    const char *scheme;
+    const char16_t *host;
     bool ipv6;
     int port;
-    const char* target;
-    const char* hostHeader;
+    const char *target;
+    const char *hostHeader;
 };
 
 class SplitHttpAddressTable : public testing::TestWithParam<SplitCase>
@@ -22,7 +22,7 @@ class SplitHttpAddressTable : public testing::TestWithParam<SplitCase>
 
 TEST_P(SplitHttpAddressTable, GivesRequestTargetAndHost)
 {
-    const SplitCase& c = GetParam();
+    const SplitCase &c = GetParam();
     const auto address = SplitHttpAddress(QString::fromUtf16(c.address));
     ASSERT_TRUE(address.has_value());
     EXPECT_EQ(address->scheme, QLatin1String(c.scheme));
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SplitHttpAddress, RefusesOtherSchemes)
 {
-    for (const char16_t* text : { u"ftp://h/", u"see http://h/", u"http:/h", u"example.com", u"",
+    for (const char16_t *text : { u"ftp://h/", u"see http://h/", u"http:/h", u"example.com", u"",
                                   u"mailto:a@b", u"file:///etc/passwd" })
         EXPECT_FALSE(SplitHttpAddress(QString::fromUtf16(text)).has_value())
             << QString::fromUtf16(text).toStdString();
@@ -88,9 +88,9 @@ TEST(SplitHttpAddress, MarksUnusablePortsAndHosts)
 
 struct LocationCase
 {
-    const char16_t* current;
-    const char16_t* location;
-    const char16_t* resolved;
+    const char16_t *current;
+    const char16_t *location;
+    const char16_t *resolved;
 };
 
 class ResolveLocationTable : public testing::TestWithParam<LocationCase>
@@ -99,7 +99,7 @@ class ResolveLocationTable : public testing::TestWithParam<LocationCase>
 
 TEST_P(ResolveLocationTable, Resolves)
 {
-    const LocationCase& c = GetParam();
+    const LocationCase &c = GetParam();
     const auto current = SplitHttpAddress(QString::fromUtf16(c.current));
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(ResolveLocation(*current, QString::fromUtf16(c.location)),

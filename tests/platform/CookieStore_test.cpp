@@ -8,7 +8,7 @@
 
 namespace {
 
-QList<QByteArray> SetCookies(int count, const QByteArray& prefix)
+QList<QByteArray> SetCookies(int count, const QByteArray &prefix)
 {
     QList<QByteArray> values;
     for (int i = 0; i < count; ++i)
@@ -32,7 +32,7 @@ TEST(CookieStore, SendsMatchingCookiesAsNameValuePairs)
 TEST(CookieStore, DomainOnAnAddressMustBeThatAddress)
 {
     const QUrl page(u"http://127.0.0.1:8080/"_qs);
-    for (const QByteArray& domain :
+    for (const QByteArray &domain :
          { QByteArray("0.0.1"), QByteArray(".0.0.1"), QByteArray("127.0.0.2"), QByteArray("1") }) {
         CookieStore store;
         store.Store({ "a=1; Domain=" + domain }, page);

@@ -25,11 +25,11 @@ using namespace std::chrono_literals;
 const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_qs;
 
 // The message of the error Get raises; empty when it raises none.
-QString FailureOf(TIdHTTP& http, const QString& address)
+QString FailureOf(TIdHTTP &http, const QString &address)
 {
     try {
         http.Get(address);
-    } catch (const Exception& e) {
+    } catch (const Exception &e) {
         return e.Message();
     }
     return {};
@@ -42,9 +42,9 @@ quint16 ClosedPort()
     sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
     socklen_t length = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
     ::close(fd);
     return ntohs(a.sin_port);
 }
@@ -58,7 +58,7 @@ TEST(SocketErrors, ConnectionRefused)
 
 TEST(SocketErrors, ResetBeforeTheResponse)
 {
-    TestServer server([](TestServer::Connection& c) {
+    TestServer server([](TestServer::Connection &c) {
         c.ReadRequestHead();
         c.Reset();
     });
@@ -94,7 +94,7 @@ TEST(SocketErrors, NumbersAndTexts)
 
 TEST(ClosedConnection, BeforeAnyResponse)
 {
-    TestServer server([](TestServer::Connection& c) { c.ReadRequestHead(); });
+    TestServer server([](TestServer::Connection &c) { c.ReadRequestHead(); });
     TIdHTTP http;
     EXPECT_EQ(FailureOf(http, server.Url()), u"接続が正常に閉じられました。"_qs);
 }
@@ -103,7 +103,7 @@ TEST(ClosedConnection, InsideTheStatusLineOrHead)
 {
     for (const QByteArray partial : { QByteArray("HTTP/1.1 20"), QByteArray("HTTP/1.1 200 OK\r\n"),
                                       QByteArray("HTTP/1.1 200 OK\r\nContent-Len") }) {
-        TestServer server([partial](TestServer::Connection& c) {
+        TestServer server([partial](TestServer::Connection &c) {
             c.ReadRequestHead();
             c.Write(partial);
         });
@@ -123,7 +123,7 @@ TIdHTTP::Limits Short(std::chrono::milliseconds idle, std::chrono::milliseconds 
 
 TEST(TimeLimits, ServerThatNeverAnswers)
 {
-    TestServer server([](TestServer::Connection& c) {
+    TestServer server([](TestServer::Connection &c) {
         c.ReadRequestHead();
         c.WaitForStop(60000);
     });
@@ -138,7 +138,7 @@ TEST(TimeLimits, ServerThatNeverAnswers)
 
 TEST(TimeLimits, ServerThatStopsInTheMiddleOfTheBody)
 {
-    TestServer server([](TestServer::Connection& c) {
+    TestServer server([](TestServer::Connection &c) {
         c.ReadRequestHead();
         c.Write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
         c.WaitForStop(60000);
@@ -150,7 +150,7 @@ TEST(TimeLimits, ServerThatStopsInTheMiddleOfTheBody)
 
 TEST(TimeLimits, TricklingServerIsStoppedByTheWholeFetchLimit)
 {
-    TestServer server([](TestServer::Connection& c) {
+    TestServer server([](TestServer::Connection &c) {
         c.ReadRequestHead();
         c.Write("HTTP/1.1 200 OK\r\n");
         while (!c.WaitForStop(100) && c.Write("X-Drip: 1\r\n")) { }
@@ -165,7 +165,7 @@ TEST(TimeLimits, TricklingServerIsStoppedByTheWholeFetchLimit)
 TEST(TimeLimits, TheWholeFetchLimitSpansRedirects)
 {
     RouteServer server;
-    server.Route("/slow", [](const QByteArray&) {
+    server.Route("/slow", [](const QByteArray &) {
         std::this_thread::sleep_for(300ms);
         return RouteServer::Response(302, {}, "Location: /slow\r\n");
     });
@@ -178,7 +178,7 @@ TEST(TimeLimits, TheWholeFetchLimitSpansRedirects)
 class Tls : public testing::Test
 {
 protected:
-    TestServer::Options ServerOptions(const TestCa::Issued& cert, int maxVersion = 0)
+    TestServer::Options ServerOptions(const TestCa::Issued &cert, int maxVersion = 0)
     {
         TestServer::Options options;
         options.certFile = cert.certFile;
@@ -231,7 +231,7 @@ TEST_F(Tls, UntrustedCertificatesFailTheHandshake)
 {
     const struct
     {
-        const char* name;
+        const char *name;
         TestCa::Issued cert;
         bool trustCa;
     } cases[] = {
@@ -240,7 +240,7 @@ TEST_F(Tls, UntrustedCertificatesFailTheHandshake)
         { "otherName", ca.ServerCertFor(u"other.example"_qs), true },
         { "unknownCa", ca.ServerCert(), false },
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         RouteServer server(ServerOptions(c.cert));
         server.Route("/", RouteServer::Response(200, "must not be read"));
         TIdHTTP http;
@@ -267,7 +267,7 @@ TEST_F(Tls, ServerLimitedToTls11FailsTheHandshake)
 
 TEST_F(Tls, ServerClosingDuringTheHandshake)
 {
-    TestServer server([](TestServer::Connection& c) { c.ReadSome(); }); // reads the hello, closes
+    TestServer server([](TestServer::Connection &c) { c.ReadSome(); }); // reads the hello, closes
     TIdHTTP http;
     EXPECT_EQ(FailureOf(http, u"https://127.0.0.1:%1/"_qs.arg(server.Port())),
               HandshakeFailed + u"プロトコルに違反する EOF が検出されました"_qs);
@@ -275,7 +275,7 @@ TEST_F(Tls, ServerClosingDuringTheHandshake)
 
 TEST_F(Tls, ServerThatNeverCompletesTheHandshake)
 {
-    TestServer server([](TestServer::Connection& c) {
+    TestServer server([](TestServer::Connection &c) {
         c.ReadSome();
         c.WaitForStop(60000);
     });

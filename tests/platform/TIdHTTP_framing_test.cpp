@@ -10,9 +10,9 @@ namespace {
 enum class After { Hold, Close };
 
 // Reads one request, writes the raw bytes, then holds the connection open or closes it.
-TestServer::Handler Raw(const QByteArray& raw, After after)
+TestServer::Handler Raw(const QByteArray &raw, After after)
 {
-    return [raw, after](TestServer::Connection& c) {
+    return [raw, after](TestServer::Connection &c) {
         if (c.ReadRequestHead().isEmpty())
             return;
         c.Write(raw);
@@ -23,13 +23,13 @@ TestServer::Handler Raw(const QByteArray& raw, After after)
 
 struct FramingCase
 {
-    const char* name;
+    const char *name;
     QByteArray response;
     After after;
     QByteArray body;
 };
 
-void PrintTo(const FramingCase& c, std::ostream* out)
+void PrintTo(const FramingCase &c, std::ostream *out)
 {
     *out << c.name;
 }
@@ -40,7 +40,7 @@ class Framing : public testing::TestWithParam<FramingCase>
 
 TEST_P(Framing, BodyEndsWhereTheResponseSays)
 {
-    const FramingCase& c = GetParam();
+    const FramingCase &c = GetParam();
     TestServer server(Raw(c.response, c.after));
     TIdHTTP http;
     // Latin-1 text maps each byte to one character, so the body's bytes can be compared.
@@ -101,7 +101,7 @@ TEST(Framing, ShortBodyIsNotAnErrorAndTheNextFetchConnectsAnew)
 
 TEST(BodyLimit, EndlessBodyIsCutAtTheLimitAndItsConnectionClosed)
 {
-    TestServer server([](TestServer::Connection& c) {
+    TestServer server([](TestServer::Connection &c) {
         if (c.ReadRequestHead().isEmpty())
             return;
         c.Write("HTTP/1.1 200 OK\r\n" + Latin1 + "\r\n");
@@ -130,12 +130,12 @@ TEST(BodyLimit, BodyWithinTheLimitIsWhole)
 
 struct LineCase
 {
-    const char* name;
+    const char *name;
     QByteArray response;
     bool fails;
 };
 
-void PrintTo(const LineCase& c, std::ostream* out)
+void PrintTo(const LineCase &c, std::ostream *out)
 {
     *out << c.name;
 }
@@ -146,7 +146,7 @@ class HeadLines : public testing::TestWithParam<LineCase>
 
 TEST_P(HeadLines, LongerThan16384BytesFail)
 {
-    const LineCase& c = GetParam();
+    const LineCase &c = GetParam();
     TestServer server(Raw(c.response, After::Hold));
     TIdHTTP http;
     if (!c.fails) {
@@ -156,7 +156,7 @@ TEST_P(HeadLines, LongerThan16384BytesFail)
     try {
         http.Get(server.Url());
         ADD_FAILURE() << "no error";
-    } catch (const EIdMaxLineLengthExceeded& e) {
+    } catch (const EIdMaxLineLengthExceeded &e) {
         EXPECT_EQ(e.Message(), u"行の最大サイズを超えています。"_qs);
     }
 }

@@ -15,24 +15,24 @@ const QByteArray FixedHeaders
     = "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
       "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
 
-QByteArray ExpectedHead(const QByteArray& target, const QByteArray& host)
+QByteArray ExpectedHead(const QByteArray &target, const QByteArray &host)
 {
     return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + FixedHeaders + "\r\n";
 }
 
 struct RequestCase
 {
-    const char16_t* pathAndRest; // appended to "http://<user info>127.0.0.1:<port>"
-    const char* target;
+    const char16_t *pathAndRest; // appended to "http://<user info>127.0.0.1:<port>"
+    const char *target;
 };
 
-void PrintTo(const RequestCase& c, std::ostream* out)
+void PrintTo(const RequestCase &c, std::ostream *out)
 {
     *out << QString::fromUtf16(c.pathAndRest).toStdString();
 }
 
 // Answers every request with 200 "ok", keeping the connection.
-void AnswerOk(TestServer::Connection& c)
+void AnswerOk(TestServer::Connection &c)
 {
     while (!c.ReadRequestHead().isEmpty())
         c.Write(RouteServer::Response(200, "ok"));
@@ -94,12 +94,12 @@ TEST(RequestBytes, UnknownSchemeFailsAndSendsNothing)
 {
     RouteServer server;
     TIdHTTP http;
-    for (const QString& text : { u"see "_qs + server.Url(), u"ftp://127.0.0.1/"_qs,
+    for (const QString &text : { u"see "_qs + server.Url(), u"ftp://127.0.0.1/"_qs,
                                  u"127.0.0.1:"_qs + QString::number(server.Server().Port()) }) {
         try {
             http.Get(text);
             ADD_FAILURE() << "no error for " << text.toStdString();
-        } catch (const EIdUnknownProtocol& e) {
+        } catch (const EIdUnknownProtocol &e) {
             EXPECT_EQ(e.Message(), u"プロトコルが不明です"_qs);
         }
     }
@@ -135,7 +135,7 @@ TEST(ConnectionReuse, ConnectionCloseMakesTheNextFetchConnectAnew)
 TEST(ConnectionReuse, AnotherOriginClosesTheKeptConnection)
 {
     std::atomic<int> closedByClient { 0 };
-    TestServer first([&closedByClient](TestServer::Connection& c) {
+    TestServer first([&closedByClient](TestServer::Connection &c) {
         while (!c.ReadRequestHead().isEmpty())
             c.Write(RouteServer::Response(200, "1"));
         if (!c.Stopping())
@@ -158,7 +158,7 @@ TEST(ConnectionReuse, AnotherOriginClosesTheKeptConnection)
 TEST(ConnectionReuse, ServerClosingMeanwhileIsNotAnError)
 {
     // The server drops the idle connection after its first answer without saying so.
-    TestServer server([](TestServer::Connection& c) {
+    TestServer server([](TestServer::Connection &c) {
         if (!c.ReadRequestHead().isEmpty())
             c.Write(RouteServer::Response(200, "once"));
     });

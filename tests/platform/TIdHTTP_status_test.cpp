@@ -12,9 +12,9 @@ namespace {
 const QByteArray TitledPage = "<html><head><title>Page</title></head><body>x</body></html>";
 
 // Serves one canned raw response per connection, then holds the connection open.
-TestServer::Handler Canned(const QByteArray& raw)
+TestServer::Handler Canned(const QByteArray &raw)
 {
-    return [raw](TestServer::Connection& c) {
+    return [raw](TestServer::Connection &c) {
         if (c.ReadRequestHead().isEmpty())
             return;
         c.Write(raw);
@@ -24,13 +24,13 @@ TestServer::Handler Canned(const QByteArray& raw)
 
 struct StatusCase
 {
-    const char* name;
+    const char *name;
     QByteArray response;
-    const char16_t* result; // null when the fetch must fail
-    const char16_t* message; // the error's message when it fails
+    const char16_t *result; // null when the fetch must fail
+    const char16_t *message; // the error's message when it fails
 };
 
-void PrintTo(const StatusCase& c, std::ostream* out)
+void PrintTo(const StatusCase &c, std::ostream *out)
 {
     *out << c.name;
 }
@@ -41,7 +41,7 @@ class Outcome : public testing::TestWithParam<StatusCase>
 
 TEST_P(Outcome, ByStatus)
 {
-    const StatusCase& c = GetParam();
+    const StatusCase &c = GetParam();
     TestServer server(Canned(c.response));
     TIdHTTP http;
     if (c.result) {
@@ -51,7 +51,7 @@ TEST_P(Outcome, ByStatus)
     try {
         http.Get(server.Url());
         ADD_FAILURE() << "no error";
-    } catch (const EIdHTTPProtocolException& e) {
+    } catch (const EIdHTTPProtocolException &e) {
         EXPECT_EQ(e.Message(), QString::fromUtf16(c.message));
     }
 }
@@ -115,9 +115,9 @@ TEST(Outcome, FinalBodyIsDecodedByItsCharset)
 }
 
 // "/chain?n=K" redirects to "/chain?n=K-1" until K is 0, which is the page.
-void AddChain(RouteServer& server)
+void AddChain(RouteServer &server)
 {
-    server.Route("/chain", [](const QByteArray& head) {
+    server.Route("/chain", [](const QByteArray &head) {
         const QByteArray target = head.split(' ').at(1);
         const int n = target.mid(target.indexOf("n=") + 2).toInt();
         if (n == 0)
@@ -170,7 +170,7 @@ TEST(Redirects, LocationIsResolvedAgainstTheCurrentAddress)
     TIdHTTP http;
     EXPECT_EQ(http.Get(server.Url(u"/a/b"_qs)), u"done"_qs);
     QByteArrayList lines;
-    for (const QByteArray& head : server.Server().RequestHeads())
+    for (const QByteArray &head : server.Server().RequestHeads())
         lines.append(head.left(head.indexOf("\r\n")));
     EXPECT_EQ(lines,
               QByteArrayList({ "GET /a/b HTTP/1.1", "GET /a/c?x=1 HTTP/1.1", "GET /d/e HTTP/1.1",
@@ -187,9 +187,9 @@ TEST(Redirects, RedirectToAnotherSchemeFails)
     EXPECT_THROW(http.Get(server.Url()), EIdUnknownProtocol);
 }
 
-QByteArray CookieLine(const QByteArray& head)
+QByteArray CookieLine(const QByteArray &head)
 {
-    for (const QByteArray& line : head.split('\n')) {
+    for (const QByteArray &line : head.split('\n')) {
         if (line.startsWith("Cookie: "))
             return line.trimmed();
     }

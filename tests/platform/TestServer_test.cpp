@@ -12,9 +12,9 @@
 
 namespace {
 
-void FetchConcurrently(RouteServer& server, const QString& caFile, int clients, int fetches)
+void FetchConcurrently(RouteServer &server, const QString &caFile, int clients, int fetches)
 {
-    server.Route("/n", [](const QByteArray& head) {
+    server.Route("/n", [](const QByteArray &head) {
         const QByteArray target = head.split(' ').at(1);
         return RouteServer::Response(200, target.mid(target.indexOf('=') + 1), {}, "text/plain");
     });
@@ -32,7 +32,7 @@ void FetchConcurrently(RouteServer& server, const QString& caFile, int clients, 
             }
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(right.load(), clients * fetches);
     EXPECT_EQ(server.Server().AcceptedConnections(), clients);
@@ -64,7 +64,7 @@ TEST(TestServer, StopsPromptlyWhileClientsHoldConnections)
         RouteServer server;
         server.Route("/", RouteServer::Response(200, "kept"));
         EXPECT_EQ(http.Get(server.Url()), u"kept"_qs); // the client keeps its connection open
-        TestServer silent([](TestServer::Connection& c) { c.WaitForStop(60000); });
+        TestServer silent([](TestServer::Connection &c) { c.WaitForStop(60000); });
         TIdHTTP::Limits limits;
         limits.idle = std::chrono::milliseconds(200);
         TIdHTTP other;

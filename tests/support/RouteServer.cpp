@@ -3,7 +3,7 @@
 
 namespace {
 
-QByteArray HeaderValue(const QByteArray& head, const QByteArray& name)
+QByteArray HeaderValue(const QByteArray &head, const QByteArray &name)
 {
     const QList<QByteArray> lines = head.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -16,7 +16,7 @@ QByteArray HeaderValue(const QByteArray& head, const QByteArray& name)
 }
 
 // The head of a raw response: up to its empty line.
-QByteArray ResponseHead(const QByteArray& response)
+QByteArray ResponseHead(const QByteArray &response)
 {
     const qsizetype end = response.indexOf("\r\n\r\n");
     return end < 0 ? response : response.left(end + 2);
@@ -61,24 +61,24 @@ QByteArray Reason(int status)
 RouteServer::RouteServer() : RouteServer(TestServer::Options {}) { }
 
 RouteServer::RouteServer(TestServer::Options options)
-    : server_(std::make_unique<TestServer>([this](TestServer::Connection& c) { Serve(c); },
+    : server_(std::make_unique<TestServer>([this](TestServer::Connection &c) { Serve(c); },
                                            std::move(options)))
 {
 }
 
-void RouteServer::Route(const QByteArray& target, const QByteArray& rawResponse)
+void RouteServer::Route(const QByteArray &target, const QByteArray &rawResponse)
 {
-    Route(target, [rawResponse](const QByteArray&) { return rawResponse; });
+    Route(target, [rawResponse](const QByteArray &) { return rawResponse; });
 }
 
-void RouteServer::Route(const QByteArray& target, Responder responder)
+void RouteServer::Route(const QByteArray &target, Responder responder)
 {
     std::lock_guard lock(mutex_);
     routes_.insert(target, std::move(responder));
 }
 
-QByteArray RouteServer::Response(int status, const QByteArray& body, const QByteArray& extraHeaders,
-                                 const QByteArray& contentType)
+QByteArray RouteServer::Response(int status, const QByteArray &body, const QByteArray &extraHeaders,
+                                 const QByteArray &contentType)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + Reason(status) + "\r\n";
     if (!contentType.isEmpty())
@@ -90,7 +90,7 @@ QByteArray RouteServer::Response(int status, const QByteArray& body, const QByte
     return out;
 }
 
-QByteArray RouteServer::Answer(const QByteArray& head)
+QByteArray RouteServer::Answer(const QByteArray &head)
 {
     const QByteArray requestLine = head.left(head.indexOf("\r\n"));
     const QList<QByteArray> parts = requestLine.split(' ');
@@ -105,7 +105,7 @@ QByteArray RouteServer::Answer(const QByteArray& head)
     return responder ? responder(head) : Response(404, {}, {}, {});
 }
 
-void RouteServer::Serve(TestServer::Connection& connection)
+void RouteServer::Serve(TestServer::Connection &connection)
 {
     for (;;) {
         const QByteArray head = connection.ReadRequestHead();
@@ -119,7 +119,7 @@ void RouteServer::Serve(TestServer::Connection& connection)
             response = ResponseHead(response) + "\r\n";
         if (!connection.Write(response))
             return;
-        const auto closes = [](const QByteArray& h) {
+        const auto closes = [](const QByteArray &h) {
             return HeaderValue(h, "Connection").compare("close", Qt::CaseInsensitive) == 0;
         };
         if (closes(ResponseHead(response)) || closes(head))

@@ -19,26 +19,26 @@
 class RouteServer
 {
 public:
-    using Responder = std::function<QByteArray(const QByteArray& requestHead)>;
+    using Responder = std::function<QByteArray(const QByteArray &requestHead)>;
 
     RouteServer();
     explicit RouteServer(TestServer::Options options);
 
-    void Route(const QByteArray& target, const QByteArray& rawResponse);
-    void Route(const QByteArray& target, Responder responder);
+    void Route(const QByteArray &target, const QByteArray &rawResponse);
+    void Route(const QByteArray &target, Responder responder);
 
-    QString Url(const QString& path = QStringLiteral("/")) const { return server_->Url(path); }
-    TestServer& Server() { return *server_; }
+    QString Url(const QString &path = QStringLiteral("/")) const { return server_->Url(path); }
+    TestServer &Server() { return *server_; }
 
     // "HTTP/1.1 <status> <reason>", Content-Type (when not empty), Content-Length, the extra
     // header lines (each ending in CR LF), an empty line, the body.
-    static QByteArray Response(int status, const QByteArray& body,
-                               const QByteArray& extraHeaders = {},
-                               const QByteArray& contentType = "text/html");
+    static QByteArray Response(int status, const QByteArray &body,
+                               const QByteArray &extraHeaders = {},
+                               const QByteArray &contentType = "text/html");
 
 private:
-    void Serve(TestServer::Connection& connection);
-    QByteArray Answer(const QByteArray& head);
+    void Serve(TestServer::Connection &connection);
+    QByteArray Answer(const QByteArray &head);
 
     std::mutex mutex_;
     QHash<QByteArray, Responder> routes_;

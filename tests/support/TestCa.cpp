@@ -13,26 +13,26 @@ namespace {
 
 constexpr long Day = 24 * 60 * 60;
 
-EVP_PKEY* NewKey()
+EVP_PKEY *NewKey()
 {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
+    EVP_PKEY *key = EVP_EC_gen("P-256");
     if (!key)
         throw std::runtime_error("TestCa: key generation failed");
     return key;
 }
 
-void AddExtension(X509* cert, X509V3_CTX* ctx, int nid, const QString& value)
+void AddExtension(X509 *cert, X509V3_CTX *ctx, int nid, const QString &value)
 {
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, ctx, nid, value.toLatin1().constData());
+    X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, ctx, nid, value.toLatin1().constData());
     if (!ext)
         throw std::runtime_error("TestCa: bad extension " + value.toStdString());
     X509_add_ext(cert, ext, -1);
     X509_EXTENSION_free(ext);
 }
 
-void WritePem(const QString& path, auto write)
+void WritePem(const QString &path, auto write)
 {
-    FILE* file = std::fopen(path.toLocal8Bit().constData(), "wb");
+    FILE *file = std::fopen(path.toLocal8Bit().constData(), "wb");
     if (!file)
         throw std::runtime_error("TestCa: cannot write " + path.toStdString());
     const int ok = write(file);
@@ -41,18 +41,18 @@ void WritePem(const QString& path, auto write)
         throw std::runtime_error("TestCa: PEM write failed");
 }
 
-X509* NewCert(int serial, const QString& commonName, EVP_PKEY* key, long validFrom, long validTo)
+X509 *NewCert(int serial, const QString &commonName, EVP_PKEY *key, long validFrom, long validTo)
 {
-    X509* cert = X509_new();
+    X509 *cert = X509_new();
     X509_set_version(cert, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
     X509_gmtime_adj(X509_getm_notBefore(cert), validFrom);
     X509_gmtime_adj(X509_getm_notAfter(cert), validTo);
     X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME *name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(
         name, "CN", MBSTRING_UTF8,
-        reinterpret_cast<const unsigned char*>(commonName.toUtf8().constData()), -1, -1, 0);
+        reinterpret_cast<const unsigned char *>(commonName.toUtf8().constData()), -1, -1, 0);
     return cert;
 }
 
@@ -62,8 +62,8 @@ TestCa::TestCa()
 {
     if (!dir_.isValid())
         throw std::runtime_error("TestCa: no temporary folder");
-    EVP_PKEY* key = NewKey();
-    X509* cert = NewCert(serial_++, QStringLiteral("Quillmoor Test CA"), key, -Day, 30 * Day);
+    EVP_PKEY *key = NewKey();
+    X509 *cert = NewCert(serial_++, QStringLiteral("Quillmoor Test CA"), key, -Day, 30 * Day);
     X509_set_issuer_name(cert, X509_get_subject_name(cert));
     X509V3_CTX ctx;
     X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
@@ -74,13 +74,13 @@ TestCa::TestCa()
         throw std::runtime_error("TestCa: signing the CA failed");
     caKey_ = key;
     caCert_ = cert;
-    WritePem(CaFile(), [cert](FILE* f) { return PEM_write_X509(f, cert); });
+    WritePem(CaFile(), [cert](FILE *f) { return PEM_write_X509(f, cert); });
 }
 
 TestCa::~TestCa()
 {
-    X509_free(static_cast<X509*>(caCert_));
-    EVP_PKEY_free(static_cast<EVP_PKEY*>(caKey_));
+    X509_free(static_cast<X509 *>(caCert_));
+    EVP_PKEY_free(static_cast<EVP_PKEY *>(caKey_));
 }
 
 QString TestCa::CaFile() const
@@ -102,7 +102,7 @@ TestCa::Issued TestCa::ExpiredServerCert()
                  -30 * Day, -Day, false);
 }
 
-TestCa::Issued TestCa::ServerCertFor(const QString& dnsName)
+TestCa::Issued TestCa::ServerCertFor(const QString &dnsName)
 {
     return Issue({ QStringLiteral("DNS:") + dnsName }, -Day, 30 * Day, false);
 }
@@ -114,15 +114,15 @@ TestCa::Issued TestCa::SelfSigned()
                  -Day, 30 * Day, true);
 }
 
-TestCa::Issued TestCa::Issue(const QStringList& names, long validFrom, long validTo,
+TestCa::Issued TestCa::Issue(const QStringList &names, long validFrom, long validTo,
                              bool selfSigned)
 {
     const int serial = serial_++;
-    EVP_PKEY* key = NewKey();
+    EVP_PKEY *key = NewKey();
     const QString commonName = names.first().section(QLatin1Char(':'), 1);
-    X509* cert = NewCert(serial, commonName, key, validFrom, validTo);
-    X509* issuer = selfSigned ? cert : static_cast<X509*>(caCert_);
-    EVP_PKEY* issuerKey = selfSigned ? key : static_cast<EVP_PKEY*>(caKey_);
+    X509 *cert = NewCert(serial, commonName, key, validFrom, validTo);
+    X509 *issuer = selfSigned ? cert : static_cast<X509 *>(caCert_);
+    EVP_PKEY *issuerKey = selfSigned ? key : static_cast<EVP_PKEY *>(caKey_);
     X509_set_issuer_name(cert, X509_get_subject_name(issuer));
     X509V3_CTX ctx;
     X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
@@ -136,8 +136,8 @@ TestCa::Issued TestCa::Issue(const QStringList& names, long validFrom, long vali
     issued.certFile = dir_.filePath(QStringLiteral("server%1.pem").arg(serial));
     issued.keyFile = dir_.filePath(QStringLiteral("server%1.key").arg(serial));
     if (signedOk) {
-        WritePem(issued.certFile, [cert](FILE* f) { return PEM_write_X509(f, cert); });
-        WritePem(issued.keyFile, [key](FILE* f) {
+        WritePem(issued.certFile, [cert](FILE *f) { return PEM_write_X509(f, cert); });
+        WritePem(issued.keyFile, [key](FILE *f) {
             return PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
         });
     }

@@ -25,21 +25,21 @@ public:
 
     TestCa();
     ~TestCa();
-    TestCa(const TestCa&) = delete;
-    TestCa& operator=(const TestCa&) = delete;
+    TestCa(const TestCa &) = delete;
+    TestCa &operator=(const TestCa &) = delete;
 
     QString CaFile() const;
     Issued ServerCert();
     Issued ExpiredServerCert();
-    Issued ServerCertFor(const QString& dnsName);
+    Issued ServerCertFor(const QString &dnsName);
     Issued SelfSigned();
 
 private:
     // names: "DNS:x" / "IP:x" entries; validFrom/To in seconds from now.
-    Issued Issue(const QStringList& names, long validFrom, long validTo, bool selfSigned);
+    Issued Issue(const QStringList &names, long validFrom, long validTo, bool selfSigned);
 
     QTemporaryDir dir_;
-    void* caKey_ = nullptr; // EVP_PKEY
-    void* caCert_ = nullptr; // X509
+    void *caKey_ = nullptr; // EVP_PKEY
+    void *caCert_ = nullptr; // X509
     int serial_ = 1;
 };

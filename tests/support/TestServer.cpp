@@ -32,14 +32,14 @@ void BlockSigpipeInThisThread()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-SSL* AsSsl(void* p)
+SSL *AsSsl(void *p)
 {
-    return static_cast<SSL*>(p);
+    return static_cast<SSL *>(p);
 }
 
 } // namespace
 
-TestServer::Connection::Connection(TestServer& server, int fd, void* ssl)
+TestServer::Connection::Connection(TestServer &server, int fd, void *ssl)
     : server_(server), fd_(fd), ssl_(ssl)
 {
 }
@@ -50,7 +50,7 @@ TestServer::Connection::~Connection()
         SSL_free(AsSsl(ssl_));
 }
 
-qsizetype TestServer::Connection::Receive(char* data, qsizetype size)
+qsizetype TestServer::Connection::Receive(char *data, qsizetype size)
 {
     if (closed_)
         return 0;
@@ -114,7 +114,7 @@ QByteArray TestServer::Connection::ReadSome()
     return n > 0 ? QByteArray(chunk, n) : QByteArray();
 }
 
-bool TestServer::Connection::Write(const QByteArray& bytes)
+bool TestServer::Connection::Write(const QByteArray &bytes)
 {
     if (closed_)
         return false;
@@ -180,7 +180,7 @@ TestServer::TestServer(Handler handler, Options options)
     : handler_(std::move(handler)), options_(std::move(options))
 {
     if (!options_.certFile.isEmpty()) {
-        SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
         if (options_.maxTlsVersion) {
             SSL_CTX_set_security_level(ctx, 0);
             SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0");
@@ -208,24 +208,24 @@ TestServer::TestServer(Handler handler, Options options)
         sockaddr_in6 a {};
         a.sin6_family = AF_INET6;
         a.sin6_addr = in6addr_loopback;
-        bound = ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        bound = ::bind(listenFd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
     } else {
         sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bound = ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        bound = ::bind(listenFd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
     }
     if (bound != 0 || ::listen(listenFd_, 128) != 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
         ::close(listenFd_);
         if (sslContext_)
-            SSL_CTX_free(static_cast<SSL_CTX*>(sslContext_));
+            SSL_CTX_free(static_cast<SSL_CTX *>(sslContext_));
         throw std::runtime_error("TestServer: cannot listen");
     }
     sockaddr_storage local {};
     socklen_t length = sizeof local;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&local), &length);
-    port_ = ntohs(options_.ipv6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
-                                : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&local), &length);
+    port_ = ntohs(options_.ipv6 ? reinterpret_cast<sockaddr_in6 *>(&local)->sin6_port
+                                : reinterpret_cast<sockaddr_in *>(&local)->sin_port);
     acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -241,16 +241,16 @@ TestServer::~TestServer()
     const char wake = 1;
     (void)!::write(wakePipe_[1], &wake, 1);
     acceptThread_.join();
-    for (std::thread& t : threads_)
+    for (std::thread &t : threads_)
         t.join();
     ::close(listenFd_);
     ::close(wakePipe_[0]);
     ::close(wakePipe_[1]);
     if (sslContext_)
-        SSL_CTX_free(static_cast<SSL_CTX*>(sslContext_));
+        SSL_CTX_free(static_cast<SSL_CTX *>(sslContext_));
 }
 
-QString TestServer::Url(const QString& path) const
+QString TestServer::Url(const QString &path) const
 {
     return QStringLiteral("%1://%2:%3%4")
         .arg(sslContext_ ? QStringLiteral("https") : QStringLiteral("http"),
@@ -294,10 +294,10 @@ void TestServer::AcceptLoop()
 void TestServer::Serve(int fd)
 {
     BlockSigpipeInThisThread();
-    SSL* ssl = nullptr;
+    SSL *ssl = nullptr;
     bool ready = true;
     if (sslContext_) {
-        ssl = SSL_new(static_cast<SSL_CTX*>(sslContext_));
+        ssl = SSL_new(static_cast<SSL_CTX *>(sslContext_));
         SSL_set_fd(ssl, fd);
         ready = SSL_accept(ssl) == 1;
         ERR_clear_error();

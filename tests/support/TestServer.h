@@ -42,7 +42,7 @@ public:
         // Whatever arrives next; empty at end of stream.
         QByteArray ReadSome();
         // The whole buffer in one send call; false when the peer is gone.
-        bool Write(const QByteArray& bytes);
+        bool Write(const QByteArray &bytes);
         // Orderly close: our FIN goes out, then we wait briefly for the peer's.
         void Close();
         // Abortive close: the peer sees a connection reset once the handler returns.
@@ -53,18 +53,18 @@ public:
 
     private:
         friend class TestServer;
-        Connection(TestServer& server, int fd, void* ssl);
+        Connection(TestServer &server, int fd, void *ssl);
         ~Connection();
-        qsizetype Receive(char* data, qsizetype size);
+        qsizetype Receive(char *data, qsizetype size);
 
-        TestServer& server_;
+        TestServer &server_;
         int fd_;
-        void* ssl_; // SSL *, or null for plain TCP
+        void *ssl_; // SSL *, or null for plain TCP
         bool closed_ = false;
         QByteArray buffer_;
     };
 
-    using Handler = std::function<void(Connection&)>;
+    using Handler = std::function<void(Connection &)>;
 
     struct Options
     {
@@ -77,12 +77,12 @@ public:
     explicit TestServer(Handler handler);
     TestServer(Handler handler, Options options);
     ~TestServer();
-    TestServer(const TestServer&) = delete;
-    TestServer& operator=(const TestServer&) = delete;
+    TestServer(const TestServer &) = delete;
+    TestServer &operator=(const TestServer &) = delete;
 
     quint16 Port() const { return port_; }
     // "http(s)://127.0.0.1:<port>" (or "[::1]") followed by path.
-    QString Url(const QString& path = QStringLiteral("/")) const;
+    QString Url(const QString &path = QStringLiteral("/")) const;
     int AcceptedConnections() const { return accepted_.load(); }
     QList<QByteArray> RequestHeads() const;
 
@@ -92,7 +92,7 @@ private:
 
     Handler handler_;
     Options options_;
-    void* sslContext_ = nullptr; // SSL_CTX *
+    void *sslContext_ = nullptr; // SSL_CTX *
     int listenFd_ = -1;
     int wakePipe_[2] = { -1, -1 };
     quint16 port_ = 0;

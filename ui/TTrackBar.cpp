@@ -1,5 +1,7 @@
 #include "ui/TTrackBar.h"
 
+#include <QStyleOptionSlider>
+
 TTrackBar::TTrackBar(QWidget *parent) : QSlider(Qt::Horizontal, parent)
 {
     setRange(0, 10);
@@ -27,4 +29,12 @@ bool TTrackBar::event(QEvent *event)
         emit Change();
     }
     return handled;
+}
+
+void TTrackBar::initStyleOption(QStyleOptionSlider *option) const
+{
+    QSlider::initStyleOption(option);
+    // Painting and hit testing both read this rectangle, so they stay in step.
+    if (trackHeight_ > 0 && trackHeight_ < option->rect.height())
+        option->rect.setHeight(trackHeight_);
 }

@@ -183,8 +183,9 @@ void TForm1::buildBottomBar()
     setHint(CheckBox2,
             QStringLiteral("「全てこのブラウザで開く」を解除する場合はチェックして下さい。"));
 
-    // Taller than the bar and clipped by it.
+    // Taller than the bar and clipped by it: the track is drawn in the part that shows.
     TrackBar1 = place(new TTrackBar(Panel2), "TrackBar1", { 242, 3, 103, 45 });
+    TrackBar1->SetTrackHeight(BottomBarHeight - TrackBar1->y());
     TrackBar1->setRange(50, 255);
     TrackBar1->setValue(255);
     setHint(TrackBar1, QStringLiteral("左にスライドすると透明度を調整できます"));

@@ -70,7 +70,7 @@ TEST_F(TTrackBarTest, EachKeyMovesAndFiresOnceWithTheNewValue)
         { Qt::Key_Left, 50, 50 },
         { Qt::Key_End, 255, 255 },
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         slider.setValue(c.from);
         seen.clear();
         QTest::keyClick(&slider, c.key);
@@ -141,3 +141,25 @@ TEST_F(TTrackBarTest, DragThatEndsWhereItBeganStillFiresAtTheEnd)
 }
 
 } // namespace
+
+TEST(TTrackBarTrack, DrawsAndTakesClicksOnlyInTheTrackRowsOfATallSlider)
+{
+    // As in the window: 45 rows high, of which the bar shows the top 21.
+    ProbedTrackBar slider;
+    slider.setRange(50, 255);
+    slider.setValue(255);
+    slider.resize(103, 45);
+    slider.SetTrackHeight(21);
+    slider.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    EXPECT_LE(slider.HandleRect().bottom(), 20);
+
+    int changes = 0;
+    QObject::connect(&slider, &TTrackBar::Change, [&] { ++changes; });
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(3, 40)); // below the track: nothing
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(slider.value(), 255);
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(3, slider.HandleRect().center().y()));
+    EXPECT_EQ(changes, 1);
+    EXPECT_LT(slider.value(), 255);
+}

@@ -419,11 +419,9 @@ void TIdHTTP::Private::Raise(CURLcode rc, const Exchange &x, bool https)
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
     curl_off_t connectTime = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
-    long newConnections = 0;
-    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &newConnections);
-    long localPort = 0; // known once the TCP connection stands, before any TLS handshake
+    long localPort = 0; // known once a TCP connection stands, before any TLS handshake
     curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &localPort);
-    const bool connected = connectTime > 0 || localPort != 0 || newConnections == 0;
+    const bool connected = connectTime > 0 || localPort != 0;
     const QString detail = errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer)
                                           : QString::fromLatin1(curl_easy_strerror(rc));
 

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -134,6 +135,50 @@ TEST(TimeLimits, ServerThatNeverAnswers)
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 500ms);
     EXPECT_LT(took, 5s);
+}
+
+TEST(TimeLimits, ConnectionAttemptThatNeverCompletes)
+{
+    // A listener whose queue is full drops further connection requests unanswered.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(200ms);
+    TIdHTTP http;
+    http.SetLimits(Short(500ms, 60s));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf(http, u"http://127.0.0.1:%1/"_qs.arg(ntohs(a.sin_port))),
+              u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_qs);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
+}
+
+TEST(TimeLimits, KeptConnectionThatStopsAnswering)
+{
+    TestServer server([](TestServer::Connection &c) {
+        c.ReadRequestHead();
+        c.Write(RouteServer::Response(200, "first"));
+        c.ReadRequestHead();
+        c.WaitForStop(60000);
+    });
+    TIdHTTP http;
+    http.SetLimits(Short(500ms, 60s));
+    EXPECT_EQ(http.Get(server.Url()), u"first"_qs);
+    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_EQ(server.AcceptedConnections(), 1);
 }
 
 TEST(TimeLimits, ServerThatStopsInTheMiddleOfTheBody)

@@ -310,6 +310,25 @@ TEST_F(Tls, ServerLimitedToTls11FailsTheHandshake)
     EXPECT_TRUE(server.Server().RequestHeads().isEmpty());
 }
 
+TEST_F(Tls, BrokenStreamAfterTheHandshakeGivesTheTlsText)
+{
+    const TestCa::Issued cert = ca.ServerCert();
+    TestServer server(
+        [](TestServer::Connection &c) {
+            c.ReadRequestHead();
+            c.WriteRaw("HTTP/1.1 200 OK\r\n\r\nplain text inside a TLS stream");
+            c.WaitForStop(60000);
+        },
+        ServerOptions(cert));
+    TIdHTTP http;
+    http.SetExtraCaFile(ca.CaFile());
+    const QString message = FailureOf(http, server.Url());
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(message.startsWith(HandshakeFailed)) << message.toStdString();
+    EXPECT_FALSE(message.startsWith(u"Socket"_qs)) << message.toStdString();
+    EXPECT_EQ(server.RequestHeads().size(), 1);
+}
+
 TEST_F(Tls, ServerClosingDuringTheHandshake)
 {
     TestServer server([](TestServer::Connection &c) { c.ReadSome(); }); // reads the hello, closes

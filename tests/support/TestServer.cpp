@@ -120,6 +120,13 @@ bool TestServer::Connection::Write(const QByteArray &bytes)
         return false;
     if (ssl_)
         return bytes.isEmpty() || SSL_write(AsSsl(ssl_), bytes.constData(), int(bytes.size())) > 0;
+    return WriteRaw(bytes);
+}
+
+bool TestServer::Connection::WriteRaw(const QByteArray &bytes)
+{
+    if (closed_)
+        return false;
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n

@@ -43,6 +43,8 @@ public:
         QByteArray ReadSome();
         // The whole buffer in one send call; false when the peer is gone.
         bool Write(const QByteArray &bytes);
+        // Bytes straight onto the socket, past TLS (to break a TLS stream on purpose).
+        bool WriteRaw(const QByteArray &bytes);
         // Orderly close: our FIN goes out, then we wait briefly for the peer's.
         void Close();
         // Abortive close: the peer sees a connection reset once the handler returns.

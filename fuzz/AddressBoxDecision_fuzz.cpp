@@ -11,7 +11,7 @@
 
 namespace {
 
-void Require(bool condition, const char* what, const AddressBoxState& state)
+void Require(bool condition, const char *what, const AddressBoxState &state)
 {
     if (!condition) {
         fprintf(stderr, "violated: %s\ntext \"%s\" cursor %lld selection %lld+%lld entry %d\n",
@@ -47,10 +47,10 @@ AddressBoxState Moved(AddressBoxState state, char16_t key)
     return { state.text, cursor, cursor, 0, state.itemIndex };
 }
 
-void Check(const AddressBoxState& before, const QStringList& entries, const AddressBoxInput& input,
-           const AddressBoxDecision& decision)
+void Check(const AddressBoxState &before, const QStringList &entries, const AddressBoxInput &input,
+           const AddressBoxDecision &decision)
 {
-    const AddressBoxState& s = decision.state;
+    const AddressBoxState &s = decision.state;
     Require(s.selectionStart >= 0 && s.selectionLength >= 0
                 && s.selectionStart + s.selectionLength <= s.text.size(),
             "selection lies inside the text", s);
@@ -77,7 +77,7 @@ void Check(const AddressBoxState& before, const QStringList& entries, const Addr
         break;
     case AddressBoxInput::Kind::Type:
         if (s.itemIndex >= 0 && !input.typed.isEmpty()) {
-            const QString& entry = entries[s.itemIndex];
+            const QString &entry = entries[s.itemIndex];
             Require(s.text.size() == entry.size()
                         && s.text.compare(entry, Qt::CaseInsensitive) == 0,
                     "a completed text is its entry but for letter case", s);
@@ -92,7 +92,7 @@ void Check(const AddressBoxState& before, const QStringList& entries, const Addr
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = FuzzText::FromBytes(data, size);
     const QStringList parts = text.split(QChar(0x1E));

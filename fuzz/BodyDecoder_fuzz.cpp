@@ -11,7 +11,7 @@
 
 namespace {
 
-void Require(bool condition, const char* what)
+void Require(bool condition, const char *what)
 {
     if (!condition) {
         fprintf(stderr, "violated: %s\n", what);
@@ -19,7 +19,7 @@ void Require(bool condition, const char* what)
     }
 }
 
-bool IsLowerTrimmed(const QByteArray& text)
+bool IsLowerTrimmed(const QByteArray &text)
 {
     if (text != text.toLower())
         return false;
@@ -28,10 +28,10 @@ bool IsLowerTrimmed(const QByteArray& text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input
-        = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const qsizetype newline = input.indexOf('\n');
     QByteArray contentType; // null: the response had none
     QByteArray body = input;

@@ -19,7 +19,7 @@ inline constexpr char16_t Special[] = {
 
 // Bytes below 0x80 stand for themselves; 0x80 to 0xEF pick a code unit of Special; 0xF0 to 0xFF
 // followed by two bytes give that big-endian code unit.
-inline QString FromBytes(const uint8_t* data, size_t size)
+inline QString FromBytes(const uint8_t *data, size_t size)
 {
     QString text;
     text.reserve(qsizetype(size));

@@ -9,7 +9,7 @@
 
 namespace {
 
-void Require(bool condition, const char* what, const QString& address)
+void Require(bool condition, const char *what, const QString &address)
 {
     if (!condition) {
         fprintf(stderr, "violated: %s\naddress: %s\n", what, qPrintable(address));
@@ -19,7 +19,7 @@ void Require(bool condition, const char* what, const QString& address)
 
 // What may stand in a request line or a header value unescaped: printable ASCII only, so no
 // blank, CR or LF can split the line or start a header of the address's choosing.
-bool IsPrintableAscii(const QByteArray& bytes)
+bool IsPrintableAscii(const QByteArray &bytes)
 {
     for (char c : bytes) {
         if (c <= 0x20 || c >= 0x7f)
@@ -28,7 +28,7 @@ bool IsPrintableAscii(const QByteArray& bytes)
     return true;
 }
 
-void CheckSplit(const QString& address, const HttpAddress& split)
+void CheckSplit(const QString &address, const HttpAddress &split)
 {
     Require(split.scheme == u"http" || split.scheme == u"https", "scheme is http or https",
             address);
@@ -53,7 +53,7 @@ void CheckSplit(const QString& address, const HttpAddress& split)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = FuzzText::FromBytes(data, size);
     const qsizetype separator = text.indexOf(QChar(0x1E));

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // Longer bodies only add repetition; the matcher's backtracking over long lines with many
     // opening tags must stay far below its match limit, where a failure would count as no match.

@@ -83,6 +83,7 @@ void TApplication::showException(const QString &text)
     if (!ShowBoxes)
         return;
     QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, activeWindow());
+    box.setTextFormat(Qt::PlainText); // a server's status line is text, never markup
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -66,6 +66,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QColor& color, int poi
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText); // texts are shown unchanged, never as markup
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     label->setWordWrap(true);
     label->setEnabled(true);

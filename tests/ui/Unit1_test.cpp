@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +105,21 @@ TEST_F(MainWindow, TabOrderRunsThroughTheTopBarThenTheBottomBarThenThePage)
             w = w->nextInFocusChain();
         while (w != next && (w->focusPolicy() == Qt::NoFocus || previous->isAncestorOf(w)));
         ASSERT_EQ(w->objectName(), next->objectName()) << w->metaObject()->className();
+    }
+}
+
+TEST_F(MainWindow, CaptionShowsAnyTitleAsPlainText)
+{
+    const QString captions[] = {
+        QStringLiteral("[*]"),         QStringLiteral("Tom &amp; Jerry & co"),
+        QStringLiteral("<b>bold</b>"), QStringLiteral("\u202Egnp.exe"),
+        QString(100000, u'x'),         QString(),
+    };
+    for (const QString &caption : captions) {
+        form->SetCaption(caption);
+        EXPECT_EQ(form->Caption(), caption);
+        // What the window system is given to show.
+        EXPECT_EQ(form->windowHandle()->title(), caption) << caption.left(20).toStdString();
     }
 }
 

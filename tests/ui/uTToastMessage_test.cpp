@@ -253,6 +253,18 @@ TEST(TToastMessage, EmptyTextsAreShownAsGiven)
     EXPECT_TRUE(w.Slide()->Enabled());
 }
 
+TEST(TToastMessage, MarkupInTextsIsShownAsText)
+{
+    ToastWindow w;
+    w.toast->Toast(tpInfo, QStringLiteral("<b>bold</b>"), QStringLiteral("a &amp; <i>b</i>"));
+    for (const char* name : { "Title", "Text" }) {
+        auto* label = Find<QLabel>(w.form, name);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+    }
+    EXPECT_EQ(Find<QLabel>(w.form, "Title")->text(), QStringLiteral("<b>bold</b>"));
+    EXPECT_EQ(Find<QLabel>(w.form, "Text")->text(), QStringLiteral("a &amp; <i>b</i>"));
+}
+
 TEST(TToastMessage, LongTitleWrapsAndTheTextTakesTheRest)
 {
     ToastWindow w;

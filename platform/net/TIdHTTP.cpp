@@ -63,6 +63,20 @@ QByteArray MultipartClosingDelimiter(const QByteArray &contentType)
     return {};
 }
 
+// OpenSSL's own text inside libcurl's message ("OpenSSL SSL_read: OpenSSL/3.0.x: error:...,
+// errno 0" becomes "error:..."); messages without one stay as they are.
+QString TlsLibraryText(const QString &message)
+{
+    QString text = message;
+    const qsizetype error = text.indexOf(QLatin1String("error:"));
+    if (error > 0)
+        text.remove(0, error);
+    const qsizetype errnoPart = text.lastIndexOf(QLatin1String(", errno "));
+    if (errnoPart > 0)
+        text.truncate(errnoPart);
+    return text.trimmed();
+}
+
 bool IsTlsFailure(CURLcode rc)
 {
     switch (rc) {
@@ -438,7 +452,7 @@ void TIdHTTP::Private::Raise(CURLcode rc, const Exchange &x, bool https)
         if (detail.contains(QLatin1String("SSL_ERROR_SYSCALL"))
             || detail.contains(QLatin1String("unexpected eof"), Qt::CaseInsensitive))
             throw EIdOSSLConnectError(QStringLiteral("プロトコルに違反する EOF が検出されました"));
-        throw EIdOSSLConnectError(detail);
+        throw EIdOSSLConnectError(TlsLibraryText(detail));
     }
     if (rc == CURLE_OK || rc == CURLE_GOT_NOTHING || rc == CURLE_PARTIAL_FILE
         || ((rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR) && !https))
@@ -446,6 +460,6 @@ void TIdHTTP::Private::Raise(CURLcode rc, const Exchange &x, bool https)
     if (rc == CURLE_COULDNT_CONNECT)
         throw EIdSocketError(WinsockErrorFromErrno(ECONNREFUSED));
     if ((rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR) && https)
-        throw EIdOSSLUnderlyingCryptoError(detail);
+        throw EIdOSSLUnderlyingCryptoError(TlsLibraryText(detail));
     throw Exception(detail);
 }

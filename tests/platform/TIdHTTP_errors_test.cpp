@@ -305,8 +305,8 @@ TEST_F(Tls, ServerLimitedToTls11FailsTheHandshake)
     TIdHTTP http;
     http.SetExtraCaFile(ca.CaFile());
     const QString message = FailureOf(http, server.Url());
-    EXPECT_TRUE(message.startsWith(HandshakeFailed)) << message.toStdString();
-    EXPECT_GT(message.size(), HandshakeFailed.size());
+    // OpenSSL's own text, e.g. "error:0A00042E:SSL routines::tlsv1 alert protocol version".
+    EXPECT_TRUE(message.startsWith(HandshakeFailed + u"error:"_qs)) << message.toStdString();
     EXPECT_TRUE(server.Server().RequestHeads().isEmpty());
 }
 
@@ -325,7 +325,7 @@ TEST_F(Tls, BrokenStreamAfterTheHandshakeGivesTheTlsText)
     const QString message = FailureOf(http, server.Url());
     EXPECT_FALSE(message.isEmpty());
     EXPECT_FALSE(message.startsWith(HandshakeFailed)) << message.toStdString();
-    EXPECT_FALSE(message.startsWith(u"Socket"_qs)) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(u"error:"_qs)) << message.toStdString();
     EXPECT_EQ(server.RequestHeads().size(), 1);
 }
 

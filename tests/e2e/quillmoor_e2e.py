@@ -1,0 +1,457 @@
+#!/usr/bin/python3
+# The whole program as its user meets it: started from a copy in a fresh folder, driven with
+# keys and clicks, watched through the window manager's properties, screenshots and AT-SPI.
+# Expects a desktop (tools/with-desktop) and a network namespace with nothing but loopback.
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from desktop import (StepFailed, Screenshot, application, centre, click_at, client_geometry,
+                     expect, extents, find, find_all, fresh, has_state, key, screen_size,
+                     text_of, tree_text, type_text, visible_windows, wait_for, window_atoms,
+                     window_cardinal, window_has, window_name, Atspi)
+from pages import PAGES, PageServer
+
+SEARCH_PREFIX = "https://www.google.com/search?hl=ja&output=search&q="
+HOME = "https://www.google.com"
+# What the name lookup of the home page's host reports when there is no network.
+LOOKUP_ERROR = "Socket エラー # 11001\nホストが見つかりません。."
+SEARCH_WORDS = "東京 天気 & 50%"
+SEARCH_QUERY = "%E6%9D%B1%E4%BA%AC+%E5%A4%A9%E6%B0%97+%26+50%25"
+NOTICE_GREEN = (71, 215, 100)
+BOM = b"\xef\xbb\xbf"
+OPACITY_AT_LEFT_END = 0x32323232  # 50/255 of 0xffffffff
+
+
+class Program:
+    """One run of the copied program, and what a person sees of it."""
+
+    def __init__(self, folder, artifacts, label):
+        self.folder = folder
+        self.artifacts = artifacts
+        self.label = label
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.log = open(os.path.join(artifacts, f"{label}.log"), "wb")
+        self.process = subprocess.Popen([os.path.join(folder, "Quillmoor")], cwd=folder, env=env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.pid = self.process.pid
+        self._controls = {}
+        self.shots = 0
+
+    # -- what is on screen
+
+    @property
+    def window(self):
+        """The main window's X window. Looked up each time: the toolkit recreates it when the
+        web view first appears in it."""
+        found = [w for w in visible_windows(self.pid, ".*")
+                 if "_NET_WM_WINDOW_TYPE_NORMAL" in window_atoms(w, "_NET_WM_WINDOW_TYPE")
+                 and not window_has(w, "WM_TRANSIENT_FOR")]
+        expect(len(found) == 1, "one main window of the program on screen",
+               f"{len(found)}: {[window_name(w) for w in found]}")
+        return found[0]
+
+    def app(self):
+        app = application(self.pid)
+        if app is None:
+            raise StepFailed(f"expected process {self.pid} on the accessibility bus; it is not")
+        return fresh(app)
+
+    def form(self):
+        app = self.app()
+        for node in find_all(app, "filler") + find_all(app, "frame") + find_all(app, "window"):
+            if node.get_parent() is not None and node.get_parent().get_role_name() == "application":
+                return node
+        raise StepFailed(f"expected the main window on the accessibility bus; saw {tree_text(app)}")
+
+    def control(self, role, name):
+        node = self._controls.get((role, name))
+        try:
+            if node is not None and node.get_role_name() == role:
+                return node
+        except Exception:
+            pass
+        node = find(self.form(), role, name)
+        if node is None:
+            raise StepFailed(f"expected a {role} named {name!r}; saw {tree_text(self.form())}")
+        self._controls[(role, name)] = node
+        return node
+
+    def address_box(self):
+        box = self._controls.get("address box")
+        if box is None:
+            box = find(self.form(), "combo box")
+            expect(box is not None, "the address box (a combo box)", tree_text(self.form()))
+            self._controls["address box"] = box
+        box.clear_cache()
+        return box
+
+    def notice_box(self):
+        """The notice's panel: the program's only 185 x 50 panel."""
+        box = self._controls.get("notice")
+        if box is None:
+            boxes = [n for n in find_all(self.form(), "frame") if extents(n)[2:] == (185, 50)]
+            expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
+            box = self._controls["notice"] = boxes[0]
+        box.clear_cache()
+        return box
+
+    def notice_texts(self):
+        return [text_of(n) for n in find_all(self.notice_box(), "label") if text_of(n)]
+
+    def address_text(self):
+        edit = find(self.address_box(), "text")
+        expect(edit is not None, "an editable text in the address box", tree_text(self.address_box()))
+        return text_of(edit)
+
+    def bookmark_entries(self):
+        lists = find_all(self.address_box(), "list")
+        expect(bool(lists), "the address box's drop-down list", tree_text(self.address_box()))
+        return [item.get_name() for item in find_all(lists[0], "list item")]
+
+    def caption(self):
+        return window_name(self.window)
+
+    def alert(self):
+        return find(self.app(), "alert")
+
+    def screenshot(self, what):
+        self.shots += 1
+        path = os.path.join(self.artifacts, f"{self.label}-{self.shots:02d}-{what}.png")
+        return Screenshot(path)
+
+    def page_colour(self):
+        """The colour in the middle of the page area."""
+        window = self.window
+        _, _, w, h = client_geometry(window)
+        return Screenshot(window=window).pixel(w // 2, 51 + (h - 51 - 24) // 2)
+
+    # -- what a person does
+
+    def click(self, role, name):
+        click_at(*centre(self.control(role, name)))
+
+    def type_into_address_box(self, text):
+        edit = find(self.address_box(), "text")
+        click_at(*centre(edit))
+        key("ctrl+a")
+        type_text(text)
+        wait_for(lambda: (self.address_text() == text, self.address_text()),
+                 f"the address box to read {text!r}", timeout=10)
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise StepFailed(f"expected the program to end within {timeout} s; it still runs")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+# ---- steps ------------------------------------------------------------------------------------
+
+def dismiss_lookup_error(program):
+    """The start-up lookup of the home page fails: its error box comes first; Enter closes it."""
+    def alert_up():
+        alert = program.alert()
+        return alert is not None, "no message box yet"
+    wait_for(alert_up, "an error box at start", timeout=60)
+    main = visible_windows(program.pid, "^Quillmoor2022$")
+    expect(not main, "no main window while the error box is up", f"main window {main} shown")
+    alert = program.alert()
+    expect(alert.get_name() == "Quillmoor", "the error box captioned 'Quillmoor'",
+           repr(alert.get_name()))
+    texts = [text_of(n) for n in find_all(alert, "label") if text_of(n)]
+    normalised = [t.replace("\r\n", "\n") for t in texts]
+    expect(LOOKUP_ERROR in normalised, f"the text {LOOKUP_ERROR!r}", repr(texts))
+    boxes = visible_windows(program.pid, "^Quillmoor$")
+    expect(len(boxes) == 1, "one window titled 'Quillmoor' on screen", boxes)
+    program.screenshot("error-box")
+    key("Return", window=boxes[0])
+    wait_for(lambda: (program.alert() is None and not visible_windows(program.pid, "^Quillmoor$"),
+                      "the error box is still up"), "the error box to close on Enter", timeout=10)
+
+
+def main_window_shown(program):
+    windows = wait_for(lambda: (bool(visible_windows(program.pid, "^Quillmoor2022$")),
+                                visible_windows(program.pid, "^Quillmoor2022$")),
+                       "the main window captioned 'Quillmoor2022'", timeout=30)
+    expect(windows == [program.window], "the main window captioned 'Quillmoor2022'", windows)
+    x, y, w, h = client_geometry(program.window)
+    expect((w, h) == (721, 416), "a client area of 721 x 416", f"{w} x {h}")
+    sw, sh = screen_size()
+    # Centred: the client area's centre within a pixel of the screen's.
+    expect(abs(2 * x + w - sw) <= 2 and abs(2 * y + h - sh) <= 2,
+           f"the window centred on the {sw} x {sh} screen", f"client area at {x},{y}")
+    state = window_atoms(program.window, "_NET_WM_STATE")
+    expect("_NET_WM_STATE_ABOVE" in state, "_NET_WM_STATE with _NET_WM_STATE_ABOVE", state)
+    opacity = window_cardinal(program.window, "_NET_WM_WINDOW_OPACITY")
+    expect(opacity in (None, [0xFFFFFFFF]), "the window fully opaque", opacity)
+    expect(program.address_text() == HOME, f"{HOME!r} in the address box",
+           repr(program.address_text()))
+    on_top = program.control("check box", "最前面表示")
+    expect(has_state(on_top, Atspi.StateType.CHECKED), "'最前面表示' ticked", "it is not ticked")
+    slider = find(program.form(), "slider")
+    expect(slider is not None and slider.get_current_value() == 255, "the slider at 255",
+           slider and slider.get_current_value())
+    program.screenshot("started")
+
+
+def open_page(program, server, path):
+    title, colour = PAGES[path]
+    url = server.url(path)
+    fetched_before = server.count(path)
+    program.type_into_address_box(url)
+    program.click("push button", "S")
+    wait_for(lambda: (program.caption() == title, repr(program.caption())),
+             f"the caption {title!r}", timeout=20)
+    wait_for(lambda: (program.page_colour() == colour, f"page area colour {program.page_colour()}"),
+             f"the page (colour {colour}) in the page area", timeout=30, interval=0.3)
+    # One fetch for the caption, one by the web view (and one more when it reports the title).
+    expect(server.count(path) - fetched_before >= 2, f"at least two requests for {path}",
+           server.count(path) - fetched_before)
+    expect(program.address_text() == url, f"{url!r} in the address box", repr(program.address_text()))
+    program.screenshot(path.strip("/").replace(".html", ""))
+
+
+def search(program):
+    program.type_into_address_box(SEARCH_WORDS)
+    program.click("push button", "S")
+    expected = SEARCH_PREFIX + SEARCH_QUERY
+    # The host does not resolve: the view shows its error page, the box still follows it. When
+    # the view reports that page's title, the caption lookup of the same host fails and says so.
+    def settled():
+        alert = program.alert()
+        if alert is not None:
+            texts = [text_of(n).replace("\r\n", "\n") for n in find_all(alert, "label")]
+            expect(LOOKUP_ERROR in texts, f"any error box to say {LOOKUP_ERROR!r}", texts)
+            boxes = visible_windows(program.pid, "^Quillmoor$")
+            if boxes:
+                key("Return", window=boxes[0])
+        text = program.address_text()
+        return text == expected and alert is None, repr(text)
+    wait_for(settled, f"the address box to read {expected!r}", timeout=30, interval=0.3)
+    program.screenshot("search")
+
+
+NOTICE_TEXTS = ["Succes", "登録しました"]
+
+
+def bookmark_with_notice(program, artifacts, docs_shot=None):
+    client_x, client_y, client_w, _ = client_geometry(program.window)
+    notice = program.notice_box()  # found before the click: polling it alone is quick
+    program.click("push button", "B")
+
+    def at_rest():
+        y = extents(notice)[1] - client_y
+        return y == 7, f"the notice panel's top at row {y} of the client area"
+    wait_for(at_rest, "the notice at rest at row 7 of the client area", timeout=10,
+             interval=0.01)
+    # Freeze the program for the screenshot so the half-second rest cannot run out meanwhile;
+    # the pause first lets it paint the last step.
+    time.sleep(0.1)
+    os.kill(program.pid, signal.SIGSTOP)
+    try:
+        shot = program.screenshot("notice-at-rest")
+    finally:
+        os.kill(program.pid, signal.SIGCONT)
+    expect(program.notice_texts() == NOTICE_TEXTS, f"the notice texts {NOTICE_TEXTS}",
+           program.notice_texts())
+    # The stripe: five green columns, rows 7 to 56 of the client area, inside the window.
+    row = client_y + 30
+    greens = [x for x in range(client_x, client_x + client_w) if shot.pixel(x, row) == NOTICE_GREEN]
+    expect(len(greens) == 5 and greens[-1] - greens[0] == 4,
+           "a green stripe five pixels wide across the notice",
+           f"{len(greens)} green pixels at x {greens[:8]}")
+    left = greens[0]
+    rows = [y - client_y for y in range(client_y, client_y + 80) if shot.pixel(left + 2, y) == NOTICE_GREEN]
+    expect(rows == list(range(7, 57)), "the stripe from row 7 to row 56",
+           f"rows {rows[:1]}..{rows[-1:]} ({len(rows)} rows)")
+    white = shot.pixel(left + 6, client_y + 8)
+    expect(white == (255, 255, 255), "the notice's box white beside the stripe", white)
+    centre_offset = (left + 185 / 2) - (client_x + client_w / 2)
+    expect(abs(centre_offset) <= 2, "the notice centred over the client area",
+           f"{centre_offset:+.1f} px off centre")
+    # Text drawn in the message column: dark pixels in the title line and in the text below.
+    def dark(y0, y1):
+        return sum(1 for y in range(client_y + y0, client_y + y1)
+                   for x in range(left + 36, left + 185) if max(shot.pixel(x, y)) < 150)
+    expect(dark(7, 22) > 20 and dark(22, 57) > 20, "dark text pixels in both lines of the notice",
+           f"{dark(7, 22)} in the title line, {dark(22, 57)} below")
+    if docs_shot:
+        frame = window_cardinal(program.window, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
+        l, r, t, b = frame
+        x, y, w, h = client_geometry(program.window)
+        shot.crop(docs_shot, x - l, y - t, w + l + r, h + t + b)
+
+    def gone():
+        x, y, w, h = extents(notice)
+        return y + h <= client_y, f"the notice panel's bottom at row {y + h - client_y}"
+    wait_for(gone, "the notice to slide out above the client area", timeout=10)
+    expect(program.bookmark_entries() == [program.address_text()],
+           "the address bookmarked as the only list entry", program.bookmark_entries())
+
+
+def choose_bookmark(program, server, path):
+    title, colour = PAGES[path]
+    url = server.url(path)
+    fetched_before = server.count(path)
+    box = program.address_box()
+    x, y, w, h = extents(box)
+    click_at(x + w - 8, y + h // 2)  # the drop-down arrow
+
+    def entry_shown():
+        items = [n for n in find_all(program.app(), "list item", url)
+                 if has_state(n, Atspi.StateType.SHOWING)]
+        return bool(items), f"entries shown: {program.bookmark_entries()}"
+    wait_for(entry_shown, f"{url!r} in the opened drop-down list", timeout=10)
+    items = [n for n in find_all(program.app(), "list item", url) if has_state(n, Atspi.StateType.SHOWING)]
+    click_at(*centre(items[0]))
+    wait_for(lambda: (program.caption() == title, repr(program.caption())),
+             f"the caption {title!r} after choosing the bookmark", timeout=20)
+    wait_for(lambda: (program.page_colour() == colour, f"page area colour {program.page_colour()}"),
+             f"the bookmarked page (colour {colour}) in the page area", timeout=30, interval=0.3)
+    expect(server.count(path) > fetched_before, f"new requests for {path}", "none")
+    program.screenshot("bookmark-chosen")
+
+
+def stay_on_top_off(program):
+    before = client_geometry(program.window)
+    program.click("check box", "最前面表示")
+    wait_for(lambda: ("_NET_WM_STATE_ABOVE" not in (s := window_atoms(program.window, "_NET_WM_STATE")), s),
+             "_NET_WM_STATE without _NET_WM_STATE_ABOVE", timeout=10)
+    box = program.control("check box", "最前面表示")
+    expect(not has_state(box, Atspi.StateType.CHECKED), "'最前面表示' cleared", "still ticked")
+    expect(client_geometry(program.window) == before, f"the window left at {before}",
+           client_geometry(program.window))
+
+
+def slider_to_left_end(program):
+    slider = find(program.form(), "slider")
+    key("Tab")  # from the check box to the slider
+    wait_for(lambda: (has_state(slider, Atspi.StateType.FOCUSED), "the slider has no focus"),
+             "the slider focused after Tab", timeout=5)
+    key("Home")
+    wait_for(lambda: ((v := window_cardinal(program.window, "_NET_WM_WINDOW_OPACITY")) == [OPACITY_AT_LEFT_END],
+                      v and [hex(x) for x in v]),
+             f"_NET_WM_WINDOW_OPACITY {OPACITY_AT_LEFT_END:#x}", timeout=10)
+    expect(slider.get_current_value() == 50, "the slider at 50", slider.get_current_value())
+    state = window_atoms(program.window, "_NET_WM_STATE")
+    expect("_NET_WM_STATE_ABOVE" not in state, "stay-on-top still off", state)
+    program.screenshot("translucent")
+
+
+def close_window(program):
+    key("alt+F4", window=program.window)
+    code = program.wait_exit()
+    expect(code == 0, "exit status 0 after closing", code)
+
+
+def file_holds(folder, entries):
+    path = os.path.join(folder, "MyApp.dat")
+    expect(os.path.exists(path), f"{path} written", "no file")
+    data = open(path, "rb").read()
+    wanted = BOM + b"".join(e.encode("utf-8") + b"\r\n" for e in entries)
+    expect(data == wanted, f"MyApp.dat bytes {wanted!r}", repr(data))
+
+
+def list_is_back(program, entries):
+    wait_for(lambda: (program.bookmark_entries() == entries, program.bookmark_entries()),
+             f"the drop-down list {entries}", timeout=10)
+
+
+def notice_shown(program):
+    program.notice_box()
+    program.click("push button", "B")
+    wait_for(lambda: (program.notice_texts() == NOTICE_TEXTS, program.notice_texts()),
+             f"the notice texts {NOTICE_TEXTS}", timeout=10)
+
+
+def stop_with_sigterm(program):
+    program.process.send_signal(signal.SIGTERM)
+    code = program.wait_exit()
+    expect(code == 0, "exit status 0 after SIGTERM", code)
+
+
+# ---- the run ------------------------------------------------------------------------------------
+
+def main():
+    binary, artifacts = sys.argv[1], sys.argv[2]
+    docs_shot = os.path.join(artifacts, "main-window-with-notice.png")
+    shutil.rmtree(artifacts, ignore_errors=True)
+    os.makedirs(artifacts)
+    folder = tempfile.mkdtemp(prefix="quillmoor-e2e-")
+    shutil.copy2(binary, os.path.join(folder, "Quillmoor"))
+    server = PageServer()
+    first, second = server.url("/first.html"), server.url("/second.html")
+    passed, failed, skipped = [], [], []
+    program = None
+
+    def step(name, action, *args, live=True):
+        if live and program.process.poll() is not None:
+            skipped.append(name)  # the program this step drives has already ended
+            print(f"skip {name}: the program ended (exit {program.process.returncode})", flush=True)
+            return
+        started = time.monotonic()
+        try:
+            action(*args)
+        except StepFailed as error:
+            failed.append(name)
+            print(f"FAIL {name}: {error}", flush=True)
+            if program is not None:
+                try:
+                    program.screenshot("failed")
+                except Exception:
+                    pass
+            return
+        passed.append(name)
+        print(f"ok   {name} ({time.monotonic() - started:.1f} s)", flush=True)
+
+    try:
+        program = Program(folder, artifacts, "run1")
+        step("start without network: the lookup error box comes first, Enter closes it",
+             dismiss_lookup_error, program)
+        step("the window: centred, 721 x 416, 'Quillmoor2022', above others", main_window_shown, program)
+        step("typed local address + S: caption is the page title, page shown",
+             open_page, program, server, "/first.html")
+        step("B: notice slides in, rests with green stripe and texts, leaves",
+             bookmark_with_notice, program, artifacts, docs_shot)
+        step("second local address + S", open_page, program, server, "/second.html")
+        step("search words + S: the box shows the search address with encoded words", search, program)
+        step("bookmark chosen from the drop-down list: Go runs on it",
+             choose_bookmark, program, server, "/first.html")
+        step("untick '最前面表示': the window manager drops 'above'", stay_on_top_off, program)
+        step("slider to the left end: opacity 50/255", slider_to_left_end, program)
+        step("close the window: the program ends", close_window, program)
+        step("MyApp.dat holds the bookmark after closing", file_holds, folder, [first], live=False)
+        program.stop()
+
+        program = Program(folder, artifacts, "run2")
+        step("second start: the lookup error box again", dismiss_lookup_error, program)
+        step("second start: the window", main_window_shown, program)
+        step("second start: the bookmark list is back", list_is_back, program, [first])
+        step("second start: another page", open_page, program, server, "/second.html")
+        step("second start: B shows the notice", notice_shown, program)
+        step("SIGTERM: the program ends", stop_with_sigterm, program)
+        step("MyApp.dat after SIGTERM holds both bookmarks, newest first", file_holds, folder,
+             [second, first], live=False)
+    finally:
+        if program is not None:
+            program.stop()
+        server.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+    print(f"{len(passed)} passed, {len(failed)} failed, {len(skipped)} skipped")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

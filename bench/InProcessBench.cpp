@@ -1,0 +1,397 @@
+// The in-process figures, each beside its floor: the title lookup against a bare libcurl loop,
+// body decoding against Qt's own conversions, the title search against memmem, one notice on
+// the real timers, and the bookmark file read and written through the address box.
+#include "core/BodyDecoder.h"
+#include "core/BookmarkFile.h"
+#include "core/PageTitle.h"
+#include "platform/net/TIdHTTP.h"
+#include "ui/TAddressBox.h"
+#include "ui/TApplication.h"
+#include "ui/TForm.h"
+#include "ui/TTimer.h"
+#include "ui/Unit1.h"
+#include "ui/uTToastMessage.h"
+
+#include "RouteServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFrame>
+#include <QMoveEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// One title lookup of a 1 kB page over a kept-alive loopback connection.
+
+QByteArray SmallPage()
+{
+    QByteArray page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+                      "<title>Quillmoor bench page</title>\n</head><body>\n";
+    while (page.size() < 1000)
+        page += "<p>Some paragraph text of an ordinary small page.</p>\n";
+    page += "</body></html>\n";
+    return page;
+}
+
+// One server for both sides, each with its own kept connection; every response goes out in
+// one write with TCP_NODELAY, so the figures measure the clients.
+RouteServer &PageServer()
+{
+    static RouteServer *server = [] {
+        auto *s = new RouteServer;
+        s->Route("/", RouteServer::Response(200, SmallPage(), {}, "text/html; charset=utf-8"));
+        return s;
+    }();
+    return *server;
+}
+
+void BM_FetchTitle_Ours(benchmark::State &state)
+{
+    TForm1 form;
+    const QString url = PageServer().Url("/");
+    for (auto _ : state) {
+        if (!form.FetchPageTitle(url))
+            state.SkipWithError("no title");
+    }
+}
+
+size_t AppendTo(char *data, size_t size, size_t count, void *user)
+{
+    static_cast<std::string *>(user)->append(data, size * count);
+    return size * count;
+}
+
+void BM_FetchTitle_Floor(benchmark::State &state)
+{
+    CURL *curl = curl_easy_init();
+    const QByteArray url = PageServer().Url("/").toLatin1();
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendTo);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    for (auto _ : state) {
+        body.clear();
+        if (curl_easy_perform(curl) != CURLE_OK || body.size() < 1000)
+            state.SkipWithError("fetch failed");
+    }
+    curl_easy_cleanup(curl);
+}
+
+// How many TCP connections 100 lookups of one window take (a fresh server, a fresh window).
+void BM_FetchTitle_ConnectionsPer100(benchmark::State &state)
+{
+    for (auto _ : state) {
+        RouteServer server;
+        server.Route("/", RouteServer::Response(200, SmallPage(), {}, "text/html; charset=utf-8"));
+        TForm1 form;
+        for (int i = 0; i < 100; ++i)
+            form.FetchPageTitle(server.Url("/"));
+        state.counters["connections"] = server.Server().AcceptedConnections();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoding a 16 MiB body.
+
+constexpr qsizetype kBodyBytes = 16 * 1024 * 1024;
+
+QByteArray Filled(QByteArray head, const QByteArray &unit)
+{
+    head.reserve(kBodyBytes);
+    while (head.size() + unit.size() <= kBodyBytes)
+        head += unit;
+    while (head.size() < kBodyBytes)
+        head += ' ';
+    return head;
+}
+
+const QByteArray &Utf8Body()
+{
+    static const QByteArray body = Filled(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>\n",
+        QStringLiteral(u"<p>日本語のページ、本文の段落です。 An ordinary paragraph.</p>\n").toUtf8());
+    return body;
+}
+
+const QByteArray &Latin1Body()
+{
+    static const QByteArray body
+        = Filled("<!DOCTYPE html><html><head><title>t</title></head><body>\n",
+                 "<p class=\"x\">An ordinary paragraph of <b>text</b>, caf\xe9 cr\xe8me.</p>\n");
+    return body;
+}
+
+void BM_DecodeUtf8_Ours(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeResponseBody(Utf8Body(), "text/html"));
+}
+
+void BM_DecodeUtf8_Floor(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QString::fromUtf8(Utf8Body()));
+}
+
+void BM_DecodeLatin1_Ours(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeResponseBody(Latin1Body(), "text/html"));
+}
+
+void BM_DecodeLatin1_Floor(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QString::fromLatin1(Latin1Body()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The title search over 16 Mi characters of text.
+
+constexpr qsizetype kTextChars = 16 * 1024 * 1024;
+
+// Ordinary markup on many lines, the title element on the last one.
+const QString &TitleAtEnd()
+{
+    static const QString text = [] {
+        const QString tail = QStringLiteral("<title>The title at the end</title>\n");
+        const QString line
+            = QStringLiteral(u"<p class=\"x\">An ordinary <b>paragraph</b> 日本語の段落。</p>\n");
+        QString t;
+        t.reserve(kTextChars);
+        while (t.size() + line.size() + tail.size() <= kTextChars)
+            t += line;
+        while (t.size() + tail.size() < kTextChars)
+            t += u' ';
+        t += tail;
+        return t;
+    }();
+    return text;
+}
+
+// One line of the same length: 100,000 opening tags among other markup, no closing tag.
+const QString &AdversarialLine()
+{
+    static const QString text = [] {
+        const QString unit = QStringLiteral("<title>");
+        const QString filler = QStringLiteral("<b>x</b> ");
+        const qsizetype opens = 100000;
+        const qsizetype gap = (kTextChars - opens * unit.size()) / opens;
+        QString t;
+        t.reserve(kTextChars);
+        for (qsizetype i = 0; i < opens; ++i) {
+            t += unit;
+            for (qsizetype n = 0; n < gap; n += filler.size())
+                t += filler.left(std::min(filler.size(), gap - n));
+        }
+        while (t.size() < kTextChars)
+            t += u' ';
+        t.truncate(kTextChars);
+        return t;
+    }();
+    return text;
+}
+
+void BM_TitleSearch_Ours(benchmark::State &state)
+{
+    const QString &text = TitleAtEnd();
+    for (auto _ : state) {
+        const std::optional<QString> title = ExtractPageTitle(text);
+        if (!title)
+            state.SkipWithError("title not found");
+        benchmark::DoNotOptimize(title);
+    }
+}
+
+void BM_TitleSearch_Floor(benchmark::State &state)
+{
+    const QString &text = TitleAtEnd();
+    const char16_t needle[] = u"<title>";
+    for (auto _ : state) {
+        const void *at = memmem(text.utf16(), size_t(text.size()) * 2, needle, 14);
+        if (!at)
+            state.SkipWithError("title not found");
+        benchmark::DoNotOptimize(at);
+    }
+}
+
+void BM_TitleSearchAdversarial_Ours(benchmark::State &state)
+{
+    const QString &text = AdversarialLine();
+    if (text.count(QStringLiteral("<title>")) != 100000 || text.size() != kTextChars) {
+        state.SkipWithError("adversarial text malformed");
+        return;
+    }
+    for (auto _ : state) {
+        const std::optional<QString> title = ExtractPageTitle(text);
+        if (title)
+            state.SkipWithError("a title where none is");
+        benchmark::DoNotOptimize(title);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One undisturbed notice on the real timers, from Toast until the box is out of sight again.
+
+template<class T> T *Find(QObject &root, const char *name)
+{
+    return root.findChild<T *>(QString::fromLatin1(name));
+}
+
+class MoveWatch : public QObject
+{
+public:
+    std::function<void(int y)> OnMove;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move)
+            OnMove(static_cast<QMoveEvent *>(event)->pos().y());
+        return false;
+    }
+};
+
+void BM_Notice_Ours(benchmark::State &state)
+{
+    TForm form;
+    form.resize(721, 416);
+    auto *page = new QWidget(&form);
+    page->setGeometry(0, 0, 721, 416);
+    TToastMessage toast(&form);
+    form.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && shown.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto *box = Find<QFrame>(form, "PanelBox");
+    auto *slide = Find<TTimer>(form, "TimerAnimation");
+    auto *waiting = Find<TTimer>(form, "TimerWaiting");
+    if (!box || !slide || !waiting) {
+        state.SkipWithError("toast controls not found");
+        return;
+    }
+    for (auto _ : state) {
+        QEventLoop loop;
+        QElapsedTimer clock;
+        bool rested = false;
+        qint64 elapsed = -1;
+        MoveWatch watch;
+        watch.OnMove = [&](int y) {
+            if (y == 7)
+                rested = true;
+            if (y == -52 && rested && elapsed < 0) {
+                elapsed = clock.nsecsElapsed();
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            }
+        };
+        box->installEventFilter(&watch);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        clock.start();
+        toast.Toast(tpSuccess, QStringLiteral("Succes"), QStringLiteral("登録しました"));
+        loop.exec();
+        box->removeEventFilter(&watch);
+        // Hidden means out of sight with both timers off; let the last tick switch them off.
+        QElapsedTimer settle;
+        settle.start();
+        while ((slide->Enabled() || waiting->Enabled()) && settle.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (elapsed < 0 || slide->Enabled() || waiting->Enabled()) {
+            state.SkipWithError("the notice did not end");
+            return;
+        }
+        state.SetIterationTime(elapsed / 1e9);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bookmark file of 100,000 entries, read into and written from the address box.
+
+QString BookmarkPath()
+{
+    static QTemporaryDir *dir = new QTemporaryDir(QDir::currentPath() + "/bookmarks-XXXXXX");
+    return dir->filePath(QStringLiteral("MyApp.dat"));
+}
+
+QStringList ManyEntries()
+{
+    QStringList entries;
+    entries.reserve(100000);
+    for (int i = 0; i < 100000; ++i) {
+        if (i % 10 == 0)
+            entries << QStringLiteral(u"https://例え.jp/ページ/%1?検索=日本語").arg(i);
+        else
+            entries << QStringLiteral("https://www.example%1.com/articles/2026/12/some-page-%2.html")
+                           .arg(i % 97)
+                           .arg(i);
+    }
+    return entries;
+}
+
+void BM_BookmarkRead_Ours(benchmark::State &state)
+{
+    BookmarkFile(BookmarkPath()).Save(ManyEntries());
+    TAddressBox box;
+    for (auto _ : state) {
+        BookmarkFile file(BookmarkPath());
+        box.SetItems(file.Load());
+    }
+    if (box.count() != 100000)
+        state.SkipWithError("entries lost");
+}
+
+void BM_BookmarkWrite_Ours(benchmark::State &state)
+{
+    TAddressBox box;
+    box.SetItems(ManyEntries());
+    BookmarkFile file(BookmarkPath());
+    for (auto _ : state)
+        file.Save(box.Items());
+    if (BookmarkFile(BookmarkPath()).Load().size() != 100000)
+        state.SkipWithError("entries lost");
+}
+
+} // namespace
+
+BENCHMARK(BM_FetchTitle_Ours)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FetchTitle_Floor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FetchTitle_ConnectionsPer100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeUtf8_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeUtf8_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLatin1_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLatin1_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleSearch_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleSearch_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleSearchAdversarial_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Notice_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookmarkRead_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookmarkWrite_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // No web view is made here; the setting matters only if one ever is, as in the tests.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    TApplication app(argc, argv);
+    app.ShowBoxes = false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

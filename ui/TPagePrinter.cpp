@@ -5,7 +5,13 @@
 #include <QPrinter>
 #include <QWebEngineView>
 
-TPagePrinter::TPagePrinter(QWebEngineView* view) : QObject(view), view_(view)
+namespace {
+
+constexpr int MaxResolution = 300; // dpi
+
+} // namespace
+
+TPagePrinter::TPagePrinter(QWebEngineView *view) : QObject(view), view_(view)
 {
     connect(view, &QWebEngineView::printRequested, this, &TPagePrinter::Print);
     connect(view, &QWebEngineView::printFinished, this, [this](bool success) {
@@ -26,6 +32,10 @@ void TPagePrinter::Print()
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (dialog.exec() != QDialog::Accepted || !view_)
         return;
+    // The engine rasterises each page at the printer's resolution: at the 1200 dpi of a PDF
+    // printer an A4 page needs over half a gigabyte and the print fails.
+    if (printer->resolution() > MaxResolution)
+        printer->setResolution(MaxResolution);
     printer_ = std::move(printer);
     view_->print(printer_.get());
 }

@@ -15,11 +15,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -405,6 +408,66 @@ TEST_F(BrowserRuntime, ReloadBackForwardAndAddressKeys)
     EXPECT_EQ(address->selectedText(), QStringLiteral("typed text"));
     // The keys never navigate from the address box's text.
     EXPECT_EQ(view()->url(), QUrl(server.Url("/")));
+}
+
+TEST_F(BrowserRuntime, CtrlPAndThePagesPrintCallAskAndPrint)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(open(server.Url("/")));
+    QSignalSpy printed(view(), &QWebEngineView::printFinished);
+
+    // Ctrl+P: the print dialog, here accepted with printing to a file.
+    answerDialog<QPrintDialog>([&](QPrintDialog *dialog) {
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        ASSERT_NE(fileName, nullptr);
+        fileName->setText(out.filePath("page.pdf"));
+        dialog->accept();
+    });
+    pressOnPage(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printed.isEmpty(); }, Timeout));
+    EXPECT_TRUE(printed.first().at(0).toBool());
+    QFile pdf(out.filePath("page.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly))
+        << QDir(out.path()).entryList(QDir::Files).join(u' ').toStdString();
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
+    // window.print(): the same dialog; cancelled, nothing is printed.
+    bool asked = false;
+    answerDialog<QPrintDialog>([&](QPrintDialog *dialog) {
+        asked = true;
+        dialog->reject();
+    });
+    runJs("window.print(); 1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, Timeout));
+    QTest::qWait(300);
+    EXPECT_EQ(printed.size(), 1);
+}
+
+TEST_F(BrowserRuntime, AFileInputAsksForTheFileToUpload)
+{
+    server.Route("/upload", RouteServer::Response(200, R"html(<html><head><title>Upload</title>
+<style>body { margin: 0 } #file { position: absolute; left: 0; top: 0; width: 200px;
+height: 40px }</style></head><body><input id="file" type="file"></body></html>)html"));
+    QTemporaryDir dir;
+    QFile chosen(dir.filePath("notes.txt"));
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.write("some notes");
+    chosen.close();
+    ASSERT_TRUE(open(server.Url("/upload")));
+
+    answerDialog<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectFile(chosen.fileName());
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    clickOnPage(QPoint(20, 20));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return runJs("(f => f.files.length ? f.files[0].name + ':' + f.files[0].size : '')"
+                         "(document.getElementById('file'))")
+                       .toString()
+                == QStringLiteral("notes.txt:10");
+        },
+        Timeout));
 }
 
 // ---- full screen

@@ -125,7 +125,8 @@ const QByteArray &Utf8Body()
 {
     static const QByteArray body = Filled(
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title></head><body>\n",
-        QStringLiteral(u"<p>日本語のページ、本文の段落です。 An ordinary paragraph.</p>\n").toUtf8());
+        QStringLiteral(u"<p>日本語のページ、本文の段落です。 An ordinary paragraph.</p>\n")
+            .toUtf8());
     return body;
 }
 
@@ -139,26 +140,30 @@ const QByteArray &Latin1Body()
 
 void BM_DecodeUtf8_Ours(benchmark::State &state)
 {
+    const QByteArray &body = Utf8Body();
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodeResponseBody(Utf8Body(), "text/html"));
+        benchmark::DoNotOptimize(DecodeResponseBody(body, "text/html"));
 }
 
 void BM_DecodeUtf8_Floor(benchmark::State &state)
 {
+    const QByteArray &body = Utf8Body();
     for (auto _ : state)
-        benchmark::DoNotOptimize(QString::fromUtf8(Utf8Body()));
+        benchmark::DoNotOptimize(QString::fromUtf8(body));
 }
 
 void BM_DecodeLatin1_Ours(benchmark::State &state)
 {
+    const QByteArray &body = Latin1Body();
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodeResponseBody(Latin1Body(), "text/html"));
+        benchmark::DoNotOptimize(DecodeResponseBody(body, "text/html"));
 }
 
 void BM_DecodeLatin1_Floor(benchmark::State &state)
 {
+    const QByteArray &body = Latin1Body();
     for (auto _ : state)
-        benchmark::DoNotOptimize(QString::fromLatin1(Latin1Body()));
+        benchmark::DoNotOptimize(QString::fromLatin1(body));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,24 +190,28 @@ const QString &TitleAtEnd()
     return text;
 }
 
-// One line of the same length: 100,000 opening tags among other markup, no closing tag.
+// One line of the same length and the same markup, its line breaks left out, with 100,000
+// opening tags spread over it and no closing tag.
 const QString &AdversarialLine()
 {
     static const QString text = [] {
-        const QString unit = QStringLiteral("<title>");
-        const QString filler = QStringLiteral("<b>x</b> ");
+        const QString open = QStringLiteral("<title>");
+        const QString markup
+            = QStringLiteral(u"<p class=\"x\">An ordinary <b>paragraph</b> 日本語の段落。</p>");
         const qsizetype opens = 100000;
-        const qsizetype gap = (kTextChars - opens * unit.size()) / opens;
+        const qsizetype gap = (kTextChars - opens * open.size()) / opens;
         QString t;
         t.reserve(kTextChars);
         for (qsizetype i = 0; i < opens; ++i) {
-            t += unit;
-            for (qsizetype n = 0; n < gap; n += filler.size())
-                t += filler.left(std::min(filler.size(), gap - n));
+            t += open;
+            for (qsizetype n = 0; n < gap;) {
+                const QString piece = markup.left(gap - n);
+                t += piece;
+                n += piece.size();
+            }
         }
         while (t.size() < kTextChars)
             t += u' ';
-        t.truncate(kTextChars);
         return t;
     }();
     return text;
@@ -234,7 +243,8 @@ void BM_TitleSearch_Floor(benchmark::State &state)
 void BM_TitleSearchAdversarial_Ours(benchmark::State &state)
 {
     const QString &text = AdversarialLine();
-    if (text.count(QStringLiteral("<title>")) != 100000 || text.size() != kTextChars) {
+    if (text.count(QStringLiteral("<title>")) != 100000 || text.contains(QStringLiteral("</title>"))
+        || text.contains(u'\n') || text.size() != kTextChars) {
         state.SkipWithError("adversarial text malformed");
         return;
     }
@@ -337,7 +347,8 @@ QStringList ManyEntries()
         if (i % 10 == 0)
             entries << QStringLiteral(u"https://例え.jp/ページ/%1?検索=日本語").arg(i);
         else
-            entries << QStringLiteral("https://www.example%1.com/articles/2026/12/some-page-%2.html")
+            entries << QStringLiteral(
+                           "https://www.example%1.com/articles/2026/12/some-page-%2.html")
                            .arg(i % 97)
                            .arg(i);
     }

@@ -8,6 +8,8 @@
 // programs alternate, so a burst of load elsewhere falls on all of them alike.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
+#include <iterator>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -70,8 +72,8 @@ void Serve(SSL_CTX *context, int fd, const std::string &page)
             pending.erase(0, end + 4);
             const bool root = head.rfind("GET / ", 0) == 0;
             const std::string body = root ? page : std::string();
-            const std::string response = std::string(root ? "HTTP/1.1 200 OK\r\n"
-                                                          : "HTTP/1.1 404 Not Found\r\n")
+            const std::string response
+                = std::string(root ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
                 + "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
                 + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
             if (SSL_write(ssl, response.data(), int(response.size())) <= 0)
@@ -216,8 +218,16 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
     if (result.paintMs >= 0) {
         usleep(useconds_t(idleMs) * 1000);
         for (int p : ProcessTree(pid)) {
-            result.pssKib += PssKib(p);
+            const long kib = PssKib(p);
+            result.pssKib += kib;
             ++result.processes;
+            if (std::getenv("BENCH_VERBOSE")) {
+                std::ifstream cmdline("/proc/" + std::to_string(p) + "/cmdline");
+                std::string args((std::istreambuf_iterator<char>(cmdline)), {});
+                std::replace(args.begin(), args.end(), '\0', ' ');
+                std::fprintf(stderr, "  %s pid %d pss %ld KiB: %.100s\n", program.name.c_str(), p,
+                             kib, args.c_str());
+            }
         }
     }
     kill(-pid, SIGTERM);
@@ -241,8 +251,9 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
 int main(int argc, char **argv)
 {
     if (argc < 8) {
-        std::fprintf(stderr, "usage: %s RUNS IDLE_MS CERT KEY PORT RGB NAME=PROGRAM [ARG]...\n"
-                             "  (several programs: NAME=PROGRAM ARG... separated by ';')\n",
+        std::fprintf(stderr,
+                     "usage: %s RUNS IDLE_MS CERT KEY PORT RGB NAME=PROGRAM [ARG]...\n"
+                     "  (several programs: NAME=PROGRAM ARG... separated by ';')\n",
                      argv[0]);
         return 2;
     }
@@ -258,7 +269,8 @@ int main(int argc, char **argv)
         if (arg == ";")
             continue;
         const size_t eq = arg.find('=');
-        if (programs.empty() || (eq != std::string::npos && (i == 7 || std::string(argv[i - 1]) == ";"))) {
+        if (programs.empty()
+            || (eq != std::string::npos && (i == 7 || std::string(argv[i - 1]) == ";"))) {
             programs.push_back({ arg.substr(0, eq), { arg.substr(eq + 1) } });
             continue;
         }

@@ -1,0 +1,202 @@
+// The browser runtime inside the real main window: Ctrl+L reaches the address box without
+// running Go, "open link in new window" follows CheckBox2, and full screen hides the bars and
+// gives the window back with its stay-on-top state and opacity.
+#include "platform/TEdgeBrowser.h"
+#include "platform/WindowStacking.h"
+#include "support/RouteServer.h"
+#include "ui/TAddressBox.h"
+#include "ui/TApplication.h"
+#include "ui/TBrowserRuntime.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int Timeout = 20000;
+
+const QByteArray StartPage = R"html(<html><head><title>Start</title>
+<style>html, body { margin: 0; width: 100%; height: 100% } #link { position: absolute;
+left: 10px; top: 10px; width: 120px; height: 30px; display: block }</style></head>
+<body onclick="if (event.target.id !== 'link') document.documentElement.requestFullscreen()">
+<a id="link" href="/second" target="_blank">second page</a></body></html>)html";
+
+class BrowserRuntimeWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        home = new QTemporaryDir;
+        qputenv("HOME", home->path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home->path() + "/data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home->path() + "/config").toUtf8());
+        qputenv("XDG_CACHE_HOME", (home->path() + "/cache").toUtf8());
+    }
+    static void TearDownTestSuite()
+    {
+        delete home;
+        home = nullptr;
+    }
+
+    void SetUp() override
+    {
+        server.Route("/", RouteServer::Response(200, StartPage));
+        server.Route("/second",
+                     RouteServer::Response(200, "<html><head><title>Second</title></head></html>"));
+        TApplication::Instance()->OnShowException
+            = [this](const QString &, const QString &text) { errors << text; };
+        form = std::make_unique<TForm1>();
+        // The one line the window adds to get the runtime.
+        new TBrowserRuntime(form->EdgeBrowser1, form->ComboBox1);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->ComboBox1->SetText(server.Url("/"));
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return view() && view()->url() == QUrl(server.Url("/"))
+                    && view()->title() == QStringLiteral("Start");
+            },
+            Timeout));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        TApplication::Instance()->OnShowException = nullptr;
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    }
+
+    QWebEngineView *view() const { return form->EdgeBrowser1->View(); }
+    QWidget *pageWidget() const { return view()->focusProxy() ? view()->focusProxy() : view(); }
+
+    QMenu *openContextMenuOnLink()
+    {
+        QTest::mouseClick(pageWidget(), Qt::RightButton, {}, QPoint(30, 20));
+        QMenu *menu = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (QWidget *widget : QApplication::topLevelWidgets())
+                    if (auto *m = qobject_cast<QMenu *>(widget); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            },
+            Timeout);
+        return menu;
+    }
+
+    void chooseOpenLinkInNewWindow(QMenu *menu)
+    {
+        QAction *action = view()->page()->action(QWebEnginePage::OpenLinkInNewWindow);
+        ASSERT_TRUE(menu->actions().contains(action));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+
+    static QTemporaryDir *home;
+    RouteServer server;
+    QStringList errors;
+    std::unique_ptr<TForm1> form;
+};
+
+QTemporaryDir *BrowserRuntimeWindow::home = nullptr;
+
+TEST_F(BrowserRuntimeWindow, CtrlLSelectsTheAddressBoxWithoutRunningGo)
+{
+    view()->setFocus();
+    QTest::keyClick(pageWidget(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(form->ComboBox1->hasFocus());
+    ASSERT_NE(form->ComboBox1->lineEdit(), nullptr);
+    EXPECT_EQ(form->ComboBox1->lineEdit()->selectedText(), server.Url("/"));
+    QTest::qWait(300);
+    EXPECT_EQ(view()->url(), QUrl(server.Url("/")));
+    EXPECT_EQ(form->ComboBox1->Items(), QStringList());
+}
+
+TEST_F(BrowserRuntimeWindow, OpenLinkInNewWindowFollowsCheckBox2)
+{
+    // Clear: the link opens in the page area itself.
+    QMenu *menu = openContextMenuOnLink();
+    ASSERT_NE(menu, nullptr);
+    qRegisterMetaType<QWebEngineView *>();
+    QSignalSpy popups(form->EdgeBrowser1, &TEdgeBrowser::PopupOpened);
+    chooseOpenLinkInNewWindow(menu);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view()->url() == QUrl(server.Url("/second")); }, Timeout));
+    EXPECT_TRUE(popups.isEmpty());
+
+    // Ticked: the view opens a window of its own, and the page area stays.
+    form->EdgeBrowser1->Navigate(server.Url("/"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view()->url() == QUrl(server.Url("/"))
+                && view()->title() == QStringLiteral("Start");
+        },
+        Timeout));
+    form->CheckBox2->setChecked(true);
+    menu = openContextMenuOnLink();
+    ASSERT_NE(menu, nullptr);
+    chooseOpenLinkInNewWindow(menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popups.isEmpty(); }, Timeout));
+    auto *popup = popups.first().at(0).value<QWebEngineView *>();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return popup->url() == QUrl(server.Url("/second")); }, Timeout));
+    EXPECT_EQ(view()->url(), QUrl(server.Url("/")));
+    popup->close();
+}
+
+TEST_F(BrowserRuntimeWindow, ALinkForANewWindowOpensInPlaceAndBackReturns)
+{
+    QTest::mouseClick(pageWidget(), Qt::LeftButton, {}, QPoint(30, 20));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view()->title() == QStringLiteral("Second"); }, Timeout));
+    EXPECT_EQ(view()->url(), QUrl(server.Url("/second")));
+    form->EdgeBrowser1->GoBack();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view()->title() == QStringLiteral("Start")
+                && view()->url() == QUrl(server.Url("/"));
+        },
+        Timeout))
+        << view()->url().toString().toStdString();
+}
+
+TEST_F(BrowserRuntimeWindow, FullScreenHidesTheBarsAndEscapeGivesTheWindowBack)
+{
+    form->setWindowOpacity(0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowStacking::StaysOnTop(form.get()); }, Timeout));
+    const QRect before = form->geometry();
+
+    QTest::mouseClick(pageWidget(), Qt::LeftButton, {}, QPoint(300, 150));
+    const QRect screen = form->screen()->geometry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isFullScreen() && form->geometry() == screen; },
+                                Timeout));
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_TRUE(form->Panel2->isHidden());
+    EXPECT_EQ(view()->size(), screen.size());
+
+    view()->setFocus();
+    QTest::keyClick(pageWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isFullScreen() && form->geometry() == before; },
+                                Timeout));
+    EXPECT_FALSE(form->Panel1->isHidden());
+    EXPECT_FALSE(form->Panel2->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowStacking::StaysOnTop(form.get()); }, Timeout));
+    EXPECT_NEAR(form->windowOpacity(), 0.5, 0.01);
+}
+
+} // namespace

@@ -81,7 +81,8 @@ def window_atoms(window, prop):
 
 
 def window_has(window, prop):
-    out = run("xprop", "-id", str(window), "-notype", prop)
+    target = ["-root"] if window == "root" else ["-id", str(window)]
+    out = run("xprop", *target, "-notype", prop)
     return "not found" not in out and "no such atom" not in out
 
 
@@ -124,19 +125,7 @@ def key(*keys, window=None):
 
 
 def type_text(text):
-    # xdotool types a character outside the keymap by remapping a spare key; given one at a
-    # time with a pause, the program reads each before the next remapping.
-    run_of_ascii = ""
-    for ch in text + "\0":
-        if ch != "\0" and ord(ch) < 128:
-            run_of_ascii += ch
-            continue
-        if run_of_ascii:
-            run("xdotool", "type", "--delay", "30", run_of_ascii)
-            run_of_ascii = ""
-        if ch != "\0":
-            run("xdotool", "type", ch)
-            time.sleep(0.3)
+    run("xdotool", "type", "--delay", "30", text)
 
 
 def click_at(x, y):

@@ -20,8 +20,10 @@ SEARCH_PREFIX = "https://www.google.com/search?hl=ja&output=search&q="
 HOME = "https://www.google.com"
 # What the name lookup of the home page's host reports when there is no network.
 LOOKUP_ERROR = "Socket エラー # 11001\nホストが見つかりません。."
-SEARCH_WORDS = "東京 天気 & 50%"
-SEARCH_QUERY = "%E6%9D%B1%E4%BA%AC+%E5%A4%A9%E6%B0%97+%26+50%25"
+# Typed with the keyboard, so ASCII only: xdotool's typing of characters outside the keymap
+# is not reliable; the encoding of other scripts is the unit tests' business.
+SEARCH_WORDS = "Tom & Jerry #1 50% off"
+SEARCH_QUERY = "Tom+%26+Jerry+%231+50%25+off"
 NOTICE_GREEN = (71, 215, 100)
 BOM = b"\xef\xbb\xbf"
 OPACITY_AT_LEFT_END = 0x32323232  # 50/255 of 0xffffffff
@@ -226,20 +228,38 @@ def search(program):
     program.type_into_address_box(SEARCH_WORDS)
     program.click("push button", "S")
     expected = SEARCH_PREFIX + SEARCH_QUERY
-    # The host does not resolve: the view shows its error page, the box still follows it. When
-    # the view reports that page's title, the caption lookup of the same host fails and says so.
-    def settled():
-        alert = program.alert()
-        if alert is not None:
-            texts = [text_of(n).replace("\r\n", "\n") for n in find_all(alert, "label")]
-            expect(LOOKUP_ERROR in texts, f"any error box to say {LOOKUP_ERROR!r}", texts)
-            boxes = visible_windows(program.pid, "^Quillmoor$")
-            if boxes:
-                key("Return", window=boxes[0])
-        text = program.address_text()
-        return text == expected and alert is None, repr(text)
-    wait_for(settled, f"the address box to read {expected!r}", timeout=30, interval=0.3)
+    # The host does not resolve: the view shows its error page and the box follows it.
+    wait_for(lambda: (program.address_text() == expected, repr(program.address_text())),
+             f"the address box to read {expected!r}", timeout=20, interval=0.2)
     program.screenshot("search")
+    # When the view reports that page's title, the caption's own lookup of the same host
+    # fails and says so in an error box; the box keeps the search address.
+    wait_for(lambda: (program.alert() is not None, "no error box"),
+             "the lookup error box for the search page's title", timeout=20, interval=0.2)
+    # The view may report more than one title for that page, each raising one such box
+    # (a later one over an earlier one): close them all with OK, until none comes for 3 s.
+    boxes = 0
+    quiet_since = time.monotonic()
+    while time.monotonic() - quiet_since < 3 and boxes <= 5:
+        alerts = find_all(program.app(), "alert")
+        if not alerts:
+            time.sleep(0.2)
+            continue
+        alert = alerts[-1]
+        texts = [text_of(n).replace("\r\n", "\n") for n in find_all(alert, "label")]
+        expect(LOOKUP_ERROR in texts, f"the error box to say {LOOKUP_ERROR!r}", texts)
+        ok = find(alert, "push button", "OK")
+        expect(ok is not None, "an OK button in the error box", tree_text(alert))
+        click_at(*centre(ok))
+        boxes += 1
+        wait_for(lambda: (len(find_all(program.app(), "alert")) < len(alerts),
+                          f"{len(find_all(program.app(), 'alert'))} error box(es) up"),
+                 "the error box to close on OK", timeout=10)
+        quiet_since = time.monotonic()
+    expect(1 <= boxes <= 5, "one to five lookup error boxes", boxes)
+    print(f"     {boxes} lookup error box(es) after the search", flush=True)
+    expect(program.address_text() == expected, f"the address box still at {expected!r}",
+           repr(program.address_text()))
 
 
 NOTICE_TEXTS = ["Succes", "登録しました"]
@@ -386,6 +406,9 @@ def stop_with_sigterm(program):
 def main():
     binary, artifacts = sys.argv[1], sys.argv[2]
     docs_shot = os.path.join(artifacts, "main-window-with-notice.png")
+    # The window manager may still be starting on a busy machine.
+    wait_for(lambda: (window_has("root", "_NET_SUPPORTING_WM_CHECK"), "no window manager"),
+             "a window manager on the display", timeout=30, interval=0.2)
     shutil.rmtree(artifacts, ignore_errors=True)
     os.makedirs(artifacts)
     folder = tempfile.mkdtemp(prefix="quillmoor-e2e-")

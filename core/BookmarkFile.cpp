@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <QStringDecoder>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -127,10 +128,18 @@ QByteArray Convert(iconv_t cd, QByteArrayView input, OnInvalid onInvalid)
     return output;
 }
 
+// UTF-8 text after the mark: a further U+FEFF belongs to the first entry, so it is kept
+// (QString::fromUtf8 would drop it as another mark).
+QString DecodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 QString DecodeAnsi(QByteArrayView bytes, QByteArrayView codeset)
 {
     if (IsUtf8Codeset(codeset))
-        return QString::fromUtf8(bytes);
+        return DecodeUtf8(bytes);
 
     Iconv iconv("UTF-16LE", codeset.toByteArray().constData());
     // A byte that does not begin a valid character becomes U+FFFD; decoding goes on after it.
@@ -271,7 +280,7 @@ QStringList BookmarkFile::Decode(QByteArrayView bytes, QByteArrayView ansiCodese
     QString text;
     if (bytes.startsWith(utf8Mark)) {
         encoding = BookmarkEncoding::Utf8;
-        text = QString::fromUtf8(bytes.sliced(utf8Mark.size()));
+        text = DecodeUtf8(bytes.sliced(utf8Mark.size()));
     } else if (bytes.startsWith(utf16LEMark)) {
         encoding = BookmarkEncoding::Utf16LE;
         text = DecodeUtf16(bytes.sliced(utf16LEMark.size()), true);

@@ -1,12 +1,16 @@
 # A local web server for the end-to-end run: a few fixed pages on 127.0.0.1, each response
 # written in one piece, and a log of the paths asked for.
 import http.server
+import os
+import ssl
+import subprocess
 import threading
 
 # Each page has a title and a background colour that a screenshot can recognise.
 PAGES = {
     "/first.html": ("Quillmoor E2E 一頁目", (255, 136, 0)),
     "/second.html": ("Quillmoor E2E 二頁目", (0, 120, 255)),
+    "/secure.html": ("Quillmoor E2E 暗号化", (0, 160, 80)),
 }
 
 
@@ -36,9 +40,39 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+def make_test_ca(folder):
+    """A throwaway CA and a certificate for 127.0.0.1 signed by it; returns (ca, cert, key)."""
+    ca_key, ca, key, csr, cert = (os.path.join(folder, n) for n in
+                                  ("ca.key", "ca.crt", "server.key", "server.csr", "server.crt"))
+    ext = os.path.join(folder, "server.ext")
+    with open(ext, "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                "extendedKeyUsage=serverAuth\n")
+    steps = [
+        ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out",
+         ca, "-days", "1", "-subj", "/CN=Quillmoor E2E test CA",
+         "-addext", "basicConstraints=critical,CA:TRUE",
+         "-addext", "keyUsage=critical,keyCertSign,cRLSign"],
+        ["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr,
+         "-subj", "/CN=127.0.0.1"],
+        ["openssl", "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial",
+         "-out", cert, "-days", "1", "-extfile", ext],
+    ]
+    for step in steps:
+        subprocess.run(step, check=True, capture_output=True)
+    return ca, cert, key
+
+
 class PageServer:
-    def __init__(self):
+    def __init__(self, tls=None):
+        """tls: (certificate, key) files to serve https instead of http."""
         self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
+        self.scheme = "http"
+        if tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*tls)
+            self._server.socket = context.wrap_socket(self._server.socket, server_side=True)
+            self.scheme = "https"
         self._server.requests = []
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
         self._thread.start()
@@ -48,7 +82,7 @@ class PageServer:
         return self._server.server_address[1]
 
     def url(self, path):
-        return f"http://127.0.0.1:{self.port}{path}"
+        return f"{self.scheme}://127.0.0.1:{self.port}{path}"
 
     def count(self, path):
         return self._server.requests.count(path)

@@ -11,10 +11,10 @@ import tempfile
 import time
 
 from desktop import (StepFailed, Screenshot, application, centre, click_at, client_geometry,
-                     expect, extents, find, find_all, fresh, has_state, key, screen_size,
+                     expect, extents, run, find, find_all, fresh, has_state, key, screen_size,
                      text_of, tree_text, type_text, visible_windows, wait_for, window_atoms,
                      window_cardinal, window_has, window_name, Atspi)
-from pages import PAGES, PageServer
+from pages import PAGES, PageServer, make_test_ca
 
 SEARCH_PREFIX = "https://www.google.com/search?hl=ja&output=search&q="
 HOME = "https://www.google.com"
@@ -205,6 +205,18 @@ def main_window_shown(program):
     expect(slider is not None and slider.get_current_value() == 255, "the slider at 255",
            slider and slider.get_current_value())
     program.screenshot("started")
+
+
+def open_secure_page(program, server, path):
+    """https with a certificate from the test CA: the caption's own fetch verifies it."""
+    title, _ = PAGES[path]
+    url = server.url(path)
+    program.type_into_address_box(url)
+    program.click("push button", "S")
+    wait_for(lambda: (program.caption() == title, repr(program.caption())),
+             f"the caption {title!r}", timeout=20)
+    expect(server.count(path) >= 1, f"a request for {path} over TLS", server.count(path))
+    program.screenshot(path.strip("/").replace(".html", ""))
 
 
 def open_page(program, server, path):
@@ -414,6 +426,11 @@ def main():
     folder = tempfile.mkdtemp(prefix="quillmoor-e2e-")
     shutil.copy2(binary, os.path.join(folder, "Quillmoor"))
     server = PageServer()
+    # The title fetch trusts the system's CA bundle; this run's private mounts put the
+    # throwaway CA there (the machine's own file is untouched).
+    ca, cert, cert_key = make_test_ca(folder)
+    run("mount", "--bind", ca, "/etc/ssl/certs/ca-certificates.crt")
+    secure = PageServer(tls=(cert, cert_key))
     first, second = server.url("/first.html"), server.url("/second.html")
     passed, failed, skipped = [], [], []
     program = None
@@ -447,6 +464,8 @@ def main():
              open_page, program, server, "/first.html")
         step("B: notice slides in, rests with green stripe and texts, leaves",
              bookmark_with_notice, program, artifacts, docs_shot)
+        step("https address + S: the caption's fetch verifies the test CA's certificate",
+             open_secure_page, program, secure, "/secure.html")
         step("second local address + S", open_page, program, server, "/second.html")
         step("search words + S: the box shows the search address with encoded words", search, program)
         step("bookmark chosen from the drop-down list: Go runs on it",
@@ -470,6 +489,7 @@ def main():
         if program is not None:
             program.stop()
         server.stop()
+        secure.stop()
         shutil.rmtree(folder, ignore_errors=True)
 
     print(f"{len(passed)} passed, {len(failed)} failed, {len(skipped)} skipped")

@@ -238,7 +238,7 @@ def has_state(node, state):
     return node.get_state_set().contains(state)
 
 
-def tree_text(root, depth=0, limit=200):
+def tree_text(root, limit=200):
     """A short listing of the tree, for failure messages."""
     lines = []
     for node in walk(root):

@@ -277,7 +277,7 @@ def search(program):
 NOTICE_TEXTS = ["Succes", "登録しました"]
 
 
-def bookmark_with_notice(program, artifacts, docs_shot=None):
+def bookmark_with_notice(program, docs_shot=None):
     client_x, client_y, client_w, _ = client_geometry(program.window)
     notice = program.notice_box()  # found before the click: polling it alone is quick
     program.click("push button", "B")
@@ -463,7 +463,7 @@ def main():
         step("typed local address + S: caption is the page title, page shown",
              open_page, program, server, "/first.html")
         step("B: notice slides in, rests with green stripe and texts, leaves",
-             bookmark_with_notice, program, artifacts, docs_shot)
+             bookmark_with_notice, program, docs_shot)
         step("https address + S: the caption's fetch verifies the test CA's certificate",
              open_secure_page, program, secure, "/secure.html")
         step("second local address + S", open_page, program, server, "/second.html")

@@ -28,11 +28,14 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -61,13 +64,36 @@ RouteServer &PageServer()
     return *server;
 }
 
+// Each repetition times a batch of lookups one by one and reports their median: on a shared
+// machine a few lookups that wait for the scheduler would otherwise set the mean.
+constexpr int kLookupsPerBatch = 2000;
+
+void ReportMedianLookup(benchmark::State &state, std::vector<double> &seconds)
+{
+    std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
+    state.SetIterationTime(seconds[seconds.size() / 2]);
+}
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
 void BM_FetchTitle_Ours(benchmark::State &state)
 {
     TForm1 form;
     const QString url = PageServer().Url("/");
+    form.FetchPageTitle(url); // the connection is kept from here on
+    std::vector<double> seconds(kLookupsPerBatch);
     for (auto _ : state) {
-        if (!form.FetchPageTitle(url))
-            state.SkipWithError("no title");
+        for (double &s : seconds) {
+            const auto start = std::chrono::steady_clock::now();
+            const bool found = form.FetchPageTitle(url);
+            s = Seconds(std::chrono::steady_clock::now() - start);
+            if (!found)
+                state.SkipWithError("no title");
+        }
+        ReportMedianLookup(state, seconds);
     }
 }
 
@@ -85,10 +111,18 @@ void BM_FetchTitle_Floor(benchmark::State &state)
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendTo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    std::vector<double> seconds(kLookupsPerBatch);
     for (auto _ : state) {
-        body.clear();
-        if (curl_easy_perform(curl) != CURLE_OK || body.size() < 1000)
-            state.SkipWithError("fetch failed");
+        for (double &s : seconds) {
+            body.clear();
+            const auto start = std::chrono::steady_clock::now();
+            const CURLcode rc = curl_easy_perform(curl);
+            s = Seconds(std::chrono::steady_clock::now() - start);
+            if (rc != CURLE_OK || body.size() < 1000)
+                state.SkipWithError("fetch failed");
+        }
+        ReportMedianLookup(state, seconds);
     }
     curl_easy_cleanup(curl);
 }
@@ -380,8 +414,8 @@ void BM_BookmarkWrite_Ours(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FetchTitle_Ours)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FetchTitle_Floor)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FetchTitle_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FetchTitle_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchTitle_ConnectionsPer100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeUtf8_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeUtf8_Floor)->Unit(benchmark::kMillisecond);

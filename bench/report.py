@@ -18,7 +18,7 @@ def load_inprocess(path):
     for b in data["benchmarks"]:
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
             continue
-        name = b["run_name"]
+        name = b["run_name"].split("/")[0]
         unit = scale[b.get("time_unit", "ns")]
         runs.setdefault(name, []).append({"real": b["real_time"] * unit, "cpu": b["cpu_time"] * unit})
         if "connections" in b:

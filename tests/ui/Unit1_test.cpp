@@ -2,6 +2,8 @@
 // reload / home, and the caption, against pages served on loopback.
 #include "core/AddressRules.h"
 #include "platform/TEdgeBrowser.h"
+#include "platform/WindowOpacity.h"
+#include "platform/WindowStacking.h"
 #include "support/MainWindowFixture.h"
 #include "support/RouteServer.h"
 #include "ui/TAddressBox.h"
@@ -121,6 +123,49 @@ TEST_F(MainWindow, CaptionShowsAnyTitleAsPlainText)
         // What the window system is given to show.
         EXPECT_EQ(form->windowHandle()->title(), caption) << caption.left(20).toStdString();
     }
+}
+
+TEST_F(MainWindow, StayOnTopBoxSwitchesTheLiveWindowAndTouchesNothingElse)
+{
+    form->ComboBox1->SetText(QStringLiteral("typed text"));
+    const WId id = form->winId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowStacking::StaysOnTop(form.get()); }, 5000));
+    const QPoint place = form->frameGeometry().topLeft();
+
+    for (bool ticked : { false, true }) {
+        QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
+        ASSERT_EQ(form->CheckBox1->isChecked(), ticked);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return WindowStacking::StaysOnTop(form.get()) == ticked; }, 5000));
+        EXPECT_EQ(form->winId(), id);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->frameGeometry().topLeft(), place);
+        EXPECT_EQ(form->ComboBox1->Text(), QStringLiteral("typed text"));
+        EXPECT_EQ(WindowOpacity::AlphaBlendValue(form.get()), 255);
+    }
+}
+
+TEST_F(MainWindow, SliderSetsTheOpacityAndShowsItsTravelInTheTooltip)
+{
+    form->TrackBar1->setFocus();
+    struct Step
+    {
+        Qt::Key key;
+        int position;
+        const char *tooltip;
+    };
+    const Step steps[] = { { Qt::Key_Home, 50, "0%" },
+                           { Qt::Key_Right, 51, "0%" },
+                           { Qt::Key_PageUp, 53, "1%" },
+                           { Qt::Key_End, 255, "100%" } };
+    for (const Step &step : steps) {
+        QTest::keyClick(form->TrackBar1, step.key);
+        EXPECT_EQ(form->TrackBar1->value(), step.position);
+        EXPECT_EQ(WindowOpacity::AlphaBlendValue(form.get()), step.position);
+        EXPECT_EQ(form->TrackBar1->toolTip(), QString::fromLatin1(step.tooltip));
+    }
+    EXPECT_TRUE(form->CheckBox1->isChecked());
+    EXPECT_TRUE(WindowStacking::StaysOnTop(form.get()));
 }
 
 TEST_F(MainWindow, ResizingKeepsTheBarsAndTheirControlsInPlace)

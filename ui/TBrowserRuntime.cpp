@@ -15,7 +15,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
 
-TBrowserRuntime::TBrowserRuntime(TEdgeBrowser* browser, QWidget* addressBox)
+TBrowserRuntime::TBrowserRuntime(TEdgeBrowser *browser, QWidget *addressBox)
     : QObject(browser), browser_(browser)
 {
     connect(browser, &TEdgeBrowser::Created, this, [this, addressBox = QPointer(addressBox)] {
@@ -23,22 +23,25 @@ TBrowserRuntime::TBrowserRuntime(TEdgeBrowser* browser, QWidget* addressBox)
             Attach(browser_->View(), browser_, addressBox);
     });
     connect(browser, &TEdgeBrowser::PopupOpened, this,
-            [this](QWebEngineView* popup) { Attach(popup, popup, nullptr); });
-
-    TDownloadSaver* saver = TDownloadSaver::For(TEdgeBrowser::Profile());
-    connect(saver, &TDownloadSaver::Started, this,
-            [this](QWebEngineDownloadRequest* download) { showDownload(download, QString()); });
-    connect(saver, &TDownloadSaver::Refused, this, &TBrowserRuntime::showDownload);
+            [this](QWebEngineView *popup) { Attach(popup, popup, nullptr); });
 }
 
-void TBrowserRuntime::Attach(QWebEngineView* view, QWidget* scope, QWidget* addressBox)
+void TBrowserRuntime::Attach(QWebEngineView *view, QWidget *scope, QWidget *addressBox)
 {
     views_.removeAll(nullptr);
     if (views_.contains(view))
         return;
+    if (!downloadsHooked_) {
+        // Only now: the profile, and the engine behind it, start with the first view.
+        downloadsHooked_ = true;
+        TDownloadSaver *saver = TDownloadSaver::For(TEdgeBrowser::Profile());
+        connect(saver, &TDownloadSaver::Started, this,
+                [this](QWebEngineDownloadRequest *download) { showDownload(download, QString()); });
+        connect(saver, &TDownloadSaver::Refused, this, &TBrowserRuntime::showDownload);
+    }
     views_.append(view);
-    auto* findBar = new TFindBar(view);
-    auto* printer = new TPagePrinter(view);
+    auto *findBar = new TFindBar(view);
+    auto *printer = new TPagePrinter(view);
     new TBrowserKeys(view, scope, findBar, printer, addressBox);
     new TFullScreen(view);
     new TPageDialogs(view);
@@ -46,10 +49,10 @@ void TBrowserRuntime::Attach(QWebEngineView* view, QWidget* scope, QWidget* addr
     new TDownloadNotice(view);
 }
 
-QWebEngineView* TBrowserRuntime::viewFor(QWebEngineDownloadRequest* download) const
+QWebEngineView *TBrowserRuntime::viewFor(QWebEngineDownloadRequest *download) const
 {
     // The window the download came from, else the page area.
-    if (QWebEngineView* view = QWebEngineView::forPage(download->page()))
+    if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
         if (views_.contains(view))
             return view;
     if (!download->page() && browser_ && browser_->View())
@@ -57,10 +60,10 @@ QWebEngineView* TBrowserRuntime::viewFor(QWebEngineDownloadRequest* download) co
     return nullptr;
 }
 
-void TBrowserRuntime::showDownload(QWebEngineDownloadRequest* download, const QString& refusal)
+void TBrowserRuntime::showDownload(QWebEngineDownloadRequest *download, const QString &refusal)
 {
-    QWebEngineView* view = viewFor(download);
-    auto* notice = view ? view->findChild<TDownloadNotice*>() : nullptr;
+    QWebEngineView *view = viewFor(download);
+    auto *notice = view ? view->findChild<TDownloadNotice *>() : nullptr;
     if (!notice)
         return;
     if (refusal.isEmpty())

@@ -17,16 +17,17 @@ class TBrowserRuntime : public QObject
     Q_OBJECT
 public:
     // Owned by browser. addressBox (may be null) is where Ctrl+L puts the focus.
-    TBrowserRuntime(TEdgeBrowser* browser, QWidget* addressBox);
+    TBrowserRuntime(TEdgeBrowser *browser, QWidget *addressBox);
 
     // Gives view the runtime's parts (children of the view); scope is the widget whose window
     // the keys work in. Called for the browser's view and its own windows.
-    void Attach(QWebEngineView* view, QWidget* scope, QWidget* addressBox);
+    void Attach(QWebEngineView *view, QWidget *scope, QWidget *addressBox);
 
 private:
-    void showDownload(QWebEngineDownloadRequest* download, const QString& refusal);
-    QWebEngineView* viewFor(QWebEngineDownloadRequest* download) const;
+    void showDownload(QWebEngineDownloadRequest *download, const QString &refusal);
+    QWebEngineView *viewFor(QWebEngineDownloadRequest *download) const;
 
     QPointer<TEdgeBrowser> browser_;
     QList<QPointer<QWebEngineView>> views_;
+    bool downloadsHooked_ = false;
 };

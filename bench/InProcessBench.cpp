@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -68,7 +69,7 @@ RouteServer &PageServer()
 // machine a few lookups that wait for the scheduler would otherwise set the mean.
 constexpr int kLookupsPerBatch = 2000;
 
-void ReportMedianLookup(benchmark::State &state, std::vector<double> &seconds)
+void ReportMedian(benchmark::State &state, std::vector<double> &seconds)
 {
     std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
     state.SetIterationTime(seconds[seconds.size() / 2]);
@@ -93,7 +94,7 @@ void BM_FetchTitle_Ours(benchmark::State &state)
             if (!found)
                 state.SkipWithError("no title");
         }
-        ReportMedianLookup(state, seconds);
+        ReportMedian(state, seconds);
     }
 }
 
@@ -122,7 +123,7 @@ void BM_FetchTitle_Floor(benchmark::State &state)
             if (rc != CURLE_OK || body.size() < 1000)
                 state.SkipWithError("fetch failed");
         }
-        ReportMedianLookup(state, seconds);
+        ReportMedian(state, seconds);
     }
     curl_easy_cleanup(curl);
 }
@@ -389,13 +390,23 @@ QStringList ManyEntries()
     return entries;
 }
 
+// Each repetition times a few reads or writes one by one and reports their median, as for
+// the lookups: a write waits for the disk, which other programs share.
+constexpr int kFileRunsPerBatch = 5;
+
 void BM_BookmarkRead_Ours(benchmark::State &state)
 {
     BookmarkFile(BookmarkPath()).Save(ManyEntries());
     TAddressBox box;
+    std::vector<double> seconds(kFileRunsPerBatch);
     for (auto _ : state) {
-        BookmarkFile file(BookmarkPath());
-        box.SetItems(file.Load());
+        for (double &s : seconds) {
+            const auto start = std::chrono::steady_clock::now();
+            BookmarkFile file(BookmarkPath());
+            box.SetItems(file.Load());
+            s = Seconds(std::chrono::steady_clock::now() - start);
+        }
+        ReportMedian(state, seconds);
     }
     if (box.count() != 100000)
         state.SkipWithError("entries lost");
@@ -406,8 +417,15 @@ void BM_BookmarkWrite_Ours(benchmark::State &state)
     TAddressBox box;
     box.SetItems(ManyEntries());
     BookmarkFile file(BookmarkPath());
-    for (auto _ : state)
-        file.Save(box.Items());
+    std::vector<double> seconds(kFileRunsPerBatch);
+    for (auto _ : state) {
+        for (double &s : seconds) {
+            const auto start = std::chrono::steady_clock::now();
+            file.Save(box.Items());
+            s = Seconds(std::chrono::steady_clock::now() - start);
+        }
+        ReportMedian(state, seconds);
+    }
     if (BookmarkFile(BookmarkPath()).Load().size() != 100000)
         state.SkipWithError("entries lost");
 }
@@ -425,12 +443,17 @@ BENCHMARK(BM_TitleSearch_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleSearch_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleSearchAdversarial_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Notice_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookmarkRead_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookmarkWrite_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookmarkRead_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookmarkWrite_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Results of 32 MiB and more come from reused memory on both sides of a figure, not from
+    // fresh pages each time: here the kernel's cost of faulting those in swings tenfold from
+    // one run to the next and would drown the conversions being compared.
+    if (!mallopt(M_MMAP_MAX, 0) || !mallopt(M_TRIM_THRESHOLD, 1 << 30))
+        return 2;
     // No web view is made here; the setting matters only if one ever is, as in the tests.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

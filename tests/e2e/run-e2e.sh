@@ -5,6 +5,11 @@
 # Usage: run-e2e.sh <Quillmoor binary> <folder for screenshots and logs>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+for path in "$@"; do
+  case "$(realpath -m "$path")" in
+    /tmp | /tmp/*) echo "run-e2e.sh: $path lies under /tmp, which this run replaces" >&2; exit 2 ;;
+  esac
+done
 if [ -z "${QUILLMOOR_E2E_IN_NETNS:-}" ]; then
   export QUILLMOOR_E2E_IN_NETNS=1
   if [ "$(id -u)" -eq 0 ]; then

@@ -58,6 +58,8 @@ QFrame* NewPanel(QWidget* parent, const char* name)
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setFrameShape(QFrame::NoFrame);
+    // Its own colour role: a parent's background role would otherwise be inherited.
+    panel->setBackgroundRole(QPalette::Window);
     panel->setAutoFillBackground(true);
     return panel;
 }

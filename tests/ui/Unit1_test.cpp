@@ -10,6 +10,7 @@
 #include "ui/TApplication.h"
 #include "ui/TTrackBar.h"
 #include "ui/Unit1.h"
+#include "ui/uTToastMessage.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -166,6 +167,18 @@ TEST_F(MainWindow, SliderSetsTheOpacityAndShowsItsTravelInTheTooltip)
     }
     EXPECT_TRUE(form->CheckBox1->isChecked());
     EXPECT_TRUE(WindowStacking::StaysOnTop(form.get()));
+}
+
+TEST_F(MainWindow, NoticePanelsShowTheirOwnColoursInTheWindow)
+{
+    TToastMessage toast(form.get());
+    toast.Toast(tpSuccess, QStringLiteral("Succes"), QStringLiteral("登録しました"));
+    const auto colourOf = [&](const char *name) {
+        auto *panel = form->findChild<QWidget *>(QString::fromLatin1(name));
+        return panel ? panel->grab().toImage().pixelColor(2, 25) : QColor();
+    };
+    EXPECT_EQ(colourOf("PanelLine"), QColor(71, 215, 100));
+    EXPECT_EQ(colourOf("PanelMessage"), QColor(Qt::white));
 }
 
 TEST_F(MainWindow, ResizingKeepsTheBarsAndTheirControlsInPlace)

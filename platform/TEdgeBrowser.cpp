@@ -2,6 +2,7 @@
 // the window listens to, and the windows of the view's own for requests left unhandled.
 #include "platform/TEdgeBrowser.h"
 
+#include <QOpenGLWidget>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -13,7 +14,7 @@
 
 namespace {
 
-bool isBlank(const QUrl& url)
+bool isBlank(const QUrl &url)
 {
     return url.isEmpty() || url.toString().compare(u"about:blank", Qt::CaseInsensitive) == 0;
 }
@@ -23,7 +24,7 @@ bool isBlank(const QUrl& url)
 class PopupWindow : public QWebEngineView
 {
 public:
-    explicit PopupWindow(const std::function<void(QWebEngineNewWindowRequest&)>& openPopup)
+    explicit PopupWindow(const std::function<void(QWebEngineNewWindowRequest &)> &openPopup)
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setPage(new QWebEnginePage(TEdgeBrowser::Profile(), this));
@@ -36,32 +37,38 @@ public:
 
 } // namespace
 
-TEdgeBrowser::TEdgeBrowser(QWidget* parent) : QWidget(parent)
+TEdgeBrowser::TEdgeBrowser(QWidget *parent) : QWidget(parent)
 {
     layout_ = new QStackedLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    // The view draws through OpenGL. Arriving in a shown window that was made without it, it
+    // would make Qt destroy and re-create the native window; an idle OpenGL widget present
+    // from the start gives the window the right kind of surface before it is first shown.
+    auto *surfaceKeeper = new QOpenGLWidget(this);
+    surfaceKeeper->setObjectName(QStringLiteral("SurfaceKeeper"));
+    surfaceKeeper->hide();
 }
 
 TEdgeBrowser::~TEdgeBrowser() = default;
 
-QWebEngineProfile* TEdgeBrowser::Profile()
+QWebEngineProfile *TEdgeBrowser::Profile()
 {
     // A named profile keeps cookies, cache and logins in the platform's standard data
     // location for this program; the default profile would forget them at exit.
-    static QWebEngineProfile* profile = [] {
-        auto* p = new QWebEngineProfile(QStringLiteral("Quillmoor"));
+    static QWebEngineProfile *profile = [] {
+        auto *p = new QWebEngineProfile(QStringLiteral("Quillmoor"));
         p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         return p;
     }();
     return profile;
 }
 
-QWebEngineView* TEdgeBrowser::View() const
+QWebEngineView *TEdgeBrowser::View() const
 {
     return view_;
 }
 
-void TEdgeBrowser::Navigate(const QString& address)
+void TEdgeBrowser::Navigate(const QString &address)
 {
     if (view_) {
         view_->setUrl(QUrl(address));
@@ -103,14 +110,14 @@ QString TEdgeBrowser::LocationURL() const
 
 void TEdgeBrowser::createView()
 {
-    auto* view = new QWebEngineView(this);
-    auto* page = new QWebEnginePage(Profile(), view);
+    auto *view = new QWebEngineView(this);
+    auto *page = new QWebEnginePage(Profile(), view);
     view->setPage(page);
     view_ = view;
     layout_->addWidget(view);
 
     connect(page, &QWebEnginePage::urlChanged, this, &TEdgeBrowser::handleUrlChanged);
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             ++navigationId_;
         loadingFailed_ = info.isErrorPage();
@@ -123,7 +130,7 @@ void TEdgeBrowser::createView()
         view->setUrl(QUrl(std::exchange(pendingAddress_, QString())));
 }
 
-void TEdgeBrowser::handleUrlChanged(const QUrl& url)
+void TEdgeBrowser::handleUrlChanged(const QUrl &url)
 {
     // The committed address of a new document: the moment its content starts to load.
     if (url == lastReportedUrl_)
@@ -132,7 +139,7 @@ void TEdgeBrowser::handleUrlChanged(const QUrl& url)
     emit OnContentLoading(loadingFailed_, navigationId_);
 }
 
-void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest& request)
+void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
 {
     TNewWindowRequest args(request.requestedUrl());
     emit OnNewWindowRequested(args);
@@ -141,9 +148,9 @@ void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest& request)
     openPopup(request);
 }
 
-void TEdgeBrowser::openPopup(QWebEngineNewWindowRequest& request)
+void TEdgeBrowser::openPopup(QWebEngineNewWindowRequest &request)
 {
-    auto* popup = new PopupWindow([browser = QPointer(this)](QWebEngineNewWindowRequest& inner) {
+    auto *popup = new PopupWindow([browser = QPointer(this)](QWebEngineNewWindowRequest &inner) {
         if (browser)
             browser->openPopup(inner);
     });

@@ -11,6 +11,7 @@
 #include "platform/net/TIdHTTP.h"
 #include "ui/TAddressBox.h"
 #include "ui/TApplication.h"
+#include "ui/TBrowserRuntime.h"
 #include "ui/TTrackBar.h"
 #include "ui/uTToastMessage.h"
 
@@ -106,6 +107,8 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     IdHTTP1 = std::make_unique<TIdHTTP>();
     buildControls();
     wireHandlers();
+    // The browser's own keys, downloads, dialogs and full screen, on the view once it exists.
+    new TBrowserRuntime(EdgeBrowser1, ComboBox1);
 }
 
 TForm1::~TForm1()

@@ -58,9 +58,7 @@ protected:
                      RouteServer::Response(200, "<html><head><title>Second</title></head></html>"));
         TApplication::Instance()->OnShowException
             = [this](const QString &, const QString &text) { errors << text; };
-        form = std::make_unique<TForm1>();
-        // The one line the window adds to get the runtime.
-        new TBrowserRuntime(form->EdgeBrowser1, form->ComboBox1);
+        form = std::make_unique<TForm1>(); // attaches the runtime itself
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         form->ComboBox1->SetText(server.Url("/"));

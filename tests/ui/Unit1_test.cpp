@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QPlatformSurfaceEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,24 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Counts the platform window being destroyed and made anew under the same QWindow.
+class WindowEventCounter : public QObject
+{
+public:
+    explicit WindowEventCounter(int *count) : count_(count) { }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PlatformSurface
+            && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
+                == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            ++*count_;
+        return false;
+    }
+
+private:
+    int *count_;
+};
 
 struct ControlCase
 {
@@ -201,6 +220,24 @@ TEST_F(MainWindow, GoOnSearchWordsOpensTheEncodedSearchAddress)
         << viewUrl().toString().toStdString();
     EXPECT_EQ(form->Caption(), QStringLiteral("Quillmoor2022")); // no title lookup for words
     EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+TEST_F(MainWindow, TheViewAppearsInTheLiveWindowWithoutRecreatingIt)
+{
+    RouteServer server;
+    server.Route("/titled", RouteServer::Response(200, "<title>T</title>"));
+    watchLoading();
+    const WId id = form->winId();
+    int recreations = 0;
+    WindowEventCounter counter(&recreations);
+    form->windowHandle()->installEventFilter(&counter);
+    go(server.Url(QStringLiteral("/titled")));
+    const bool loaded = waitForPage(server.Url(QStringLiteral("/titled")));
+    form->windowHandle()->removeEventFilter(&counter);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(form->winId(), id);
+    EXPECT_EQ(form->windowHandle()->winId(), id);
+    EXPECT_EQ(recreations, 0);
 }
 
 TEST_F(MainWindow, GoOnATitledAddressShowsTheTitleAndOpensIt)

@@ -149,14 +149,15 @@ TEST_F(MainWindow, StayOnTopBoxSwitchesTheLiveWindowAndTouchesNothingElse)
 {
     form->ComboBox1->SetText(QStringLiteral("typed text"));
     const WId id = form->winId();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowStacking::StaysOnTop(form.get()); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return WindowStacking::StaysOnTop(form.get()); }, PageTimeout));
     const QPoint place = form->frameGeometry().topLeft();
 
     for (bool ticked : { false, true }) {
         QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
         ASSERT_EQ(form->CheckBox1->isChecked(), ticked);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return WindowStacking::StaysOnTop(form.get()) == ticked; }, 5000));
+            [&] { return WindowStacking::StaysOnTop(form.get()) == ticked; }, PageTimeout));
         EXPECT_EQ(form->winId(), id);
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->frameGeometry().topLeft(), place);

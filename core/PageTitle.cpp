@@ -1,8 +1,13 @@
 // Title search by one linear scan that answers exactly as the leftmost greedy match of
-// "<title>(.*)</title>" would, without the matcher's quadratic worst case.
+// "<title>(.*)</title>" would, without the matcher's quadratic worst case. The text is read
+// once, eight units at a time, checking it for unpaired surrogates on the way.
 #include "core/PageTitle.h"
 
-#include "core/Pcre2Pattern.h"
+#include <QStringView>
+
+#include <algorithm>
+#include <emmintrin.h>
+#include <utility>
 
 const QString TitlePattern = QStringLiteral("<title>(.*)</title>");
 
@@ -10,6 +15,9 @@ namespace {
 
 constexpr QStringView Open = u"<title>";
 constexpr QStringView Close = u"</title>";
+// Units looked at together in one SSE2 register; only a group holding something of interest
+// is looked at unit by unit.
+constexpr qsizetype Group = 8;
 
 // The characters that "." does not cross.
 bool IsLineTerminator(char16_t c)
@@ -19,35 +27,161 @@ bool IsLineTerminator(char16_t c)
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
+__m128i Load(const char16_t *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+__m128i Units(char16_t c)
+{
+    return _mm_set1_epi16(short(c));
+}
+
+// Nonzero when one of the 8 units at p is a surrogate half.
+int Surrogates(__m128i v)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, Units(0xF800)), Units(0xD800)));
+}
+
+bool IsValidUtf16(const char16_t *p, const char16_t *end)
+{
+    while (p < end) {
+        if (end - p >= Group && !Surrogates(Load(p))) {
+            p += Group;
+            continue;
+        }
+        const char16_t *const stop = std::min(end, p + Group);
+        while (p < stop) {
+            const char16_t unit = *p++;
+            if (unit < 0xD800 || unit > 0xDFFF)
+                continue;
+            if (unit > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF)
+                return false;
+            ++p;
+        }
+    }
+    return true;
+}
+
+// How far the text is known to hold no unpaired surrogate: the search checks as it goes, so
+// each unit comes from memory once for both.
+class Validation
+{
+public:
+    explicit Validation(QStringView text) : text_(text) { }
+    qsizetype Done() const { return done_; }
+    void Clean(qsizetype end) { done_ = std::max(done_, end); }
+    bool Through(qsizetype end)
+    {
+        if (end <= done_)
+            return true;
+        const char16_t *const p = text_.utf16();
+        if (end < text_.size() && (p[end - 1] & 0xFC00) == 0xD800)
+            ++end;
+        if (!IsValidUtf16(p + done_, p + end))
+            return false;
+        done_ = end;
+        return true;
+    }
+
+private:
+    QStringView text_;
+    qsizetype done_ = 0;
+};
+
+// The first "<title>" at or after from, everything before it checked; -1 when there is none
+// or the text holds an unpaired surrogate.
+qsizetype FindOpen(QStringView text, qsizetype from, Validation &check)
+{
+    const char16_t *const p = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = from;
+    for (; i + Group + Open.size() <= size; i += Group) {
+        const __m128i v = Load(p + i);
+        // A '<' with a '>' six units on.
+        const int candidates = _mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpeq_epi16(v, Units(u'<')), _mm_cmpeq_epi16(Load(p + i + 6), Units(u'>'))));
+        if (Surrogates(v) || check.Done() < i) {
+            if (!check.Through(i + Group))
+                return -1;
+        } else {
+            check.Clean(i + Group);
+        }
+        if (candidates) {
+            for (qsizetype k = i; k < i + Group; ++k) {
+                if (p[k] == u'<' && QStringView(p + k, Open.size()) == Open)
+                    return k;
+            }
+        }
+    }
+    if (!check.Through(size))
+        return -1;
+    for (; i + Open.size() <= size; ++i) {
+        if (p[i] == u'<' && QStringView(p + i, Open.size()) == Open)
+            return i;
+    }
+    return -1;
+}
+
+// From from to the end of its line: where the line ends and where its last "</title>" starts
+// (-1 for none). No character of "</title>" ends a line, so a match never straddles the end.
+std::pair<qsizetype, qsizetype> ScanLine(QStringView text, qsizetype from)
+{
+    const char16_t *const p = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype close = -1;
+    qsizetype i = from;
+    for (; i + Group + Close.size() <= size; i += Group) {
+        const __m128i v = Load(p + i);
+        // A possible line end (a tab or other control passes here too) or a "</" with a '>'
+        // six units on.
+        const __m128i ends = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(v, Units(0x0D)), _mm_setzero_si128()),
+                         _mm_cmpeq_epi16(v, Units(0x85))),
+            _mm_cmpeq_epi16(_mm_and_si128(v, Units(0xFFFE)), Units(0x2028)));
+        const __m128i closes
+            = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(v, Units(u'<')),
+                                          _mm_cmpeq_epi16(Load(p + i + 1), Units(u'/'))),
+                            _mm_cmpeq_epi16(Load(p + i + 7), Units(u'>')));
+        if (!_mm_movemask_epi8(_mm_or_si128(ends, closes)))
+            continue;
+        for (qsizetype k = i; k < i + Group; ++k) {
+            if (IsLineTerminator(p[k]))
+                return { k, close };
+            if (p[k] == u'<' && QStringView(p + k, Close.size()) == Close)
+                close = k;
+        }
+    }
+    for (; i < size; ++i) {
+        if (IsLineTerminator(p[i]))
+            return { i, close };
+        if (p[i] == u'<' && i + Close.size() <= size && QStringView(p + i, Close.size()) == Close)
+            close = i;
+    }
+    return { size, close };
+}
+
 } // namespace
 
 std::optional<QString> ExtractPageTitle(const QString &body)
 {
-    // The pattern is matched in UTF mode, and a matcher refuses text with an unpaired surrogate
-    // as a whole before looking for anything: that failure counts as no match, so the scan
-    // refuses the same texts.
-    if (!Pcre2Pattern::IsValidUtf16(body))
-        return std::nullopt;
-
     // Within one line the leftmost match starts at the line's first "<title>" (a later one can
     // only see fewer closing tags) and the greedy group ends at the line's last "</title>".
-    // So: find the next "<title>", look for the last "</title>" up to the end of its line, and
-    // otherwise go on after that line. Every character is looked at a bounded number of times.
+    // A matcher refuses a text with an unpaired surrogate as a whole: no title then either.
     const QStringView text(body);
-    const qsizetype size = text.size();
+    Validation check(text);
     qsizetype from = 0;
-    while (from < size) {
-        const qsizetype open = text.indexOf(Open, from);
+    while (from < text.size()) {
+        const qsizetype open = FindOpen(text, from, check);
         if (open < 0)
-            break;
+            return std::nullopt;
         const qsizetype titleStart = open + Open.size();
-        qsizetype lineEnd = titleStart;
-        while (lineEnd < size && !IsLineTerminator(text[lineEnd].unicode()))
-            ++lineEnd;
-        const QStringView rest = text.sliced(titleStart, lineEnd - titleStart);
-        const qsizetype close = rest.lastIndexOf(Close);
-        if (close >= 0)
-            return rest.first(close).toString();
+        const auto [lineEnd, close] = ScanLine(text, titleStart);
+        if (close >= 0) {
+            if (!check.Through(text.size()))
+                return std::nullopt;
+            return text.sliced(titleStart, close - titleStart).toString();
+        }
         from = lineEnd + 1;
     }
     return std::nullopt;

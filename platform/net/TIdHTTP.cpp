@@ -302,6 +302,9 @@ TIdHTTP::TIdHTTP() : d(std::make_unique<Private>())
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The system's roots come from the hashed certificate folder, one file per issuer when
+    // needed: parsing the whole bundle costs about 65 ms before the first page can start.
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Exchange::OnHeader);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Exchange::OnBody);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Exchange::OnProgress);

@@ -426,10 +426,17 @@ def main():
     folder = tempfile.mkdtemp(prefix="quillmoor-e2e-")
     shutil.copy2(binary, os.path.join(folder, "Quillmoor"))
     server = PageServer()
-    # The title fetch trusts the system's CA bundle; this run's private mounts put the
-    # throwaway CA there (the machine's own file is untouched).
+    # The title fetch trusts the system's certificate folder (the hashed per-issuer files, as
+    # update-ca-certificates leaves them, and the bundle); this run's private mounts put a
+    # folder holding only the throwaway CA in its place (the machine's own is untouched).
     ca, cert, cert_key = make_test_ca(folder)
-    run("mount", "--bind", ca, "/etc/ssl/certs/ca-certificates.crt")
+    certs = os.path.join(folder, "certs")
+    os.makedirs(certs)
+    shutil.copy2(ca, os.path.join(certs, "ca-certificates.crt"))
+    subject_hash = subprocess.run(["openssl", "x509", "-hash", "-noout", "-in", ca],
+                                  check=True, capture_output=True, text=True).stdout.strip()
+    shutil.copy2(ca, os.path.join(certs, subject_hash + ".0"))
+    run("mount", "--bind", certs, "/etc/ssl/certs")
     secure = PageServer(tls=(cert, cert_key))
     first, second = server.url("/first.html"), server.url("/second.html")
     passed, failed, skipped = [], [], []

@@ -3,6 +3,8 @@
 // once, eight units at a time, checking it for unpaired surrogates on the way.
 #include "core/PageTitle.h"
 
+#include "core/Pcre2Pattern.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -43,26 +45,6 @@ int Surrogates(__m128i v)
     return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, Units(0xF800)), Units(0xD800)));
 }
 
-bool IsValidUtf16(const char16_t *p, const char16_t *end)
-{
-    while (p < end) {
-        if (end - p >= Group && !Surrogates(Load(p))) {
-            p += Group;
-            continue;
-        }
-        const char16_t *const stop = std::min(end, p + Group);
-        while (p < stop) {
-            const char16_t unit = *p++;
-            if (unit < 0xD800 || unit > 0xDFFF)
-                continue;
-            if (unit > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF)
-                return false;
-            ++p;
-        }
-    }
-    return true;
-}
-
 // How far the text is known to hold no unpaired surrogate: the search checks as it goes, so
 // each unit comes from memory once for both.
 class Validation
@@ -78,7 +60,7 @@ public:
         const char16_t *const p = text_.utf16();
         if (end < text_.size() && (p[end - 1] & 0xFC00) == 0xD800)
             ++end;
-        if (!IsValidUtf16(p + done_, p + end))
+        if (!Pcre2Pattern::IsValidUtf16(QStringView(p + done_, p + end)))
             return false;
         done_ = end;
         return true;

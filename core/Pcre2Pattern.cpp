@@ -6,6 +6,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <emmintrin.h>
 #include <memory>
 
 namespace {
@@ -64,6 +65,15 @@ bool Pcre2Pattern::IsValidUtf16(QStringView text)
 {
     const char16_t *p = text.utf16();
     const char16_t *const end = p + text.size();
+    // Eight units at a time while no surrogate half is among them: most text has none.
+    const __m128i mask = _mm_set1_epi16(short(0xF800));
+    const __m128i halves = _mm_set1_epi16(short(0xD800));
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, mask), halves)))
+            break;
+        p += 8;
+    }
     while (p < end) {
         const char16_t unit = *p++;
         if (unit < 0xD800 || unit > 0xDFFF)

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -168,15 +170,43 @@ protected:
         QTest::mouseClick(target, button, {}, at);
     }
 
-    // Answers the first modal dialog of type Dialog that shows, from inside its own loop.
+    // Answers the first modal dialog of type Dialog that shows, from inside its own loop. A
+    // dialog still open a while after its answer, or any other dialog left open, would hold
+    // the test inside that loop for ever: it is closed and the case fails instead.
     template<class Dialog> void answerDialog(std::function<void(Dialog *)> answer)
     {
+        struct State
+        {
+            QElapsedTimer clock;
+            bool answered = false;
+            QPointer<QWidget> dialog;
+        };
         auto *timer = new QTimer(window.get());
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
-            if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+        auto state = std::make_shared<State>();
+        state->clock.start();
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, state] {
+            QWidget *modal = QApplication::activeModalWidget();
+            const bool late = state->clock.hasExpired(Timeout);
+            if (!state->answered && !late) {
+                if (auto *dialog = qobject_cast<Dialog *>(modal)) {
+                    state->answered = true;
+                    state->dialog = dialog;
+                    state->clock.restart();
+                    answer(dialog);
+                }
+                return;
+            }
+            if (modal && late) {
+                ADD_FAILURE() << "dialog " << modal->metaObject()->className()
+                              << (state->answered ? " stayed open after its answer"
+                                                  : " was not the one expected");
+                modal->close();
+                return;
+            }
+            const bool closed = state->answered && (!state->dialog || !state->dialog->isVisible());
+            if (closed || state->clock.hasExpired(2 * Timeout)) {
                 timer->stop();
                 timer->deleteLater();
-                answer(dialog);
             }
         });
         timer->start(50);
@@ -456,7 +486,11 @@ height: 40px }</style></head><body><input id="file" type="file"></body></html>)h
     ASSERT_TRUE(open(server.Url("/upload")));
 
     answerDialog<QFileDialog>([&](QFileDialog *dialog) {
-        dialog->selectFile(chosen.fileName());
+        // Typed into the name box as a person would: selectFile() leaves the box alone once
+        // it has the focus, and the dialog then waits for ever.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(chosen.fileName());
         static_cast<QDialog *>(dialog)->accept();
     });
     clickOnPage(QPoint(20, 20));

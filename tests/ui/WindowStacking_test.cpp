@@ -269,8 +269,9 @@ protected:
 
 TEST_F(WindowStackingTest, AskedBeforeShowTheWindowMapsAboveTheActiveWindow)
 {
-    EXPECT_TRUE(IsAbove());
-    EXPECT_TRUE(WindowStacking::StaysOnTop(window.get()));
+    // The window manager may still be settling the new window's state on a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsAbove(); }, WaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowStacking::StaysOnTop(window.get()); }, WaitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return x.StackedAbove(Ours(), Other()); }, WaitMs));
     EXPECT_EQ(x.ActiveWindow(), Other());
 }

@@ -253,7 +253,7 @@ protected:
                                         state.marker = value.toString();
                                         done = true;
                                     });
-        QTest::qWaitFor([&] { return done; }, WaitMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, WaitMs)) << "the page did not answer";
         return state;
     }
 

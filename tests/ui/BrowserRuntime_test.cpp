@@ -4,6 +4,7 @@
 #include "platform/TDownloadSaver.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowStacking.h"
+#include "support/PageInput.h"
 #include "support/RouteServer.h"
 #include "support/TestCa.h"
 #include "ui/TAuthDialog.h"
@@ -142,7 +143,7 @@ protected:
             finished.emplace(page(), &QWebEnginePage::loadFinished);
         }
         return QTest::qWaitFor([&] { return !finished->isEmpty(); }, Timeout)
-            && finished->last().at(0).toBool();
+            && finished->last().at(0).toBool() && PageInput::WaitUntilPainted(page(), Timeout);
     }
 
     QVariant runJs(const QString &script)
@@ -164,10 +165,20 @@ protected:
         QTest::keyClick(target, key, modifiers);
     }
 
-    void clickOnPage(QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    // Clicks until done holds; false when it never did.
+    bool clickOnPage(QPoint at, const std::function<bool()> &done,
+                     Qt::MouseButton button = Qt::LeftButton)
     {
         QWidget *target = view()->focusProxy() ? view()->focusProxy() : view();
-        QTest::mouseClick(target, button, {}, at);
+        return PageInput::ClickUntil(target, at, button, done, Timeout);
+    }
+
+    static QMenu *visibleMenu()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isVisible())
+                return menu;
+        return nullptr;
     }
 
     // Answers the first modal dialog of type Dialog that shows, from inside its own loop. A
@@ -485,15 +496,19 @@ height: 40px }</style></head><body><input id="file" type="file"></body></html>)h
     chosen.close();
     ASSERT_TRUE(open(server.Url("/upload")));
 
+    bool asked = false;
     answerDialog<QFileDialog>([&](QFileDialog *dialog) {
-        // Typed into the name box as a person would: selectFile() leaves the box alone once
-        // it has the focus, and the dialog then waits for ever.
+        asked = true;
+        // The folder chosen, then the name typed into the name box as a person would:
+        // selectFile() leaves the box alone once it has the focus, and the dialog then waits
+        // for ever; a full path typed there races with the dialog's own completion.
+        dialog->setDirectory(dir.path());
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        name->setText(chosen.fileName());
+        name->setText(QStringLiteral("notes.txt"));
         static_cast<QDialog *>(dialog)->accept();
     });
-    clickOnPage(QPoint(20, 20));
+    ASSERT_TRUE(clickOnPage(QPoint(20, 20), [&] { return asked; }));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return runJs("(f => f.files.length ? f.files[0].name + ':' + f.files[0].size : '')"
@@ -517,7 +532,7 @@ TEST_F(BrowserRuntime, FullScreenOnRequestAndEscapeRestoresTheWindow)
             [&] { return WindowStacking::StaysOnTop(window.get()) == onTop; }, Timeout));
         const QRect before = window->geometry();
 
-        clickOnPage(QPoint(50, 50));
+        ASSERT_TRUE(clickOnPage(QPoint(50, 50), [&] { return window->isFullScreen(); }));
         const QRect screen = window->screen()->geometry();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window->isFullScreen() && window->geometry() == screen; }, Timeout));
@@ -696,16 +711,9 @@ TEST_F(BrowserRuntime, OpenLinkInNewWindowGoesThroughTheNewWindowRequest)
         qRegisterMetaType<QWebEngineView *>();
         QSignalSpy popups(browser, &TEdgeBrowser::PopupOpened);
 
-        clickOnPage(QPoint(30, 210), Qt::RightButton);
-        QMenu *menu = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (QWidget *widget : QApplication::topLevelWidgets())
-                    if (auto *m = qobject_cast<QMenu *>(widget); m && m->isVisible())
-                        menu = m;
-                return menu != nullptr;
-            },
-            Timeout));
+        ASSERT_TRUE(clickOnPage(
+            QPoint(30, 210), [] { return visibleMenu() != nullptr; }, Qt::RightButton));
+        QMenu *menu = visibleMenu();
         QAction *openNew = page()->action(QWebEnginePage::OpenLinkInNewWindow);
         ASSERT_TRUE(menu->actions().contains(openNew));
         // The usual entries stay.

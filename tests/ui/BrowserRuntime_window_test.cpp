@@ -3,6 +3,7 @@
 // gives the window back with its stay-on-top state and opacity.
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowStacking.h"
+#include "support/PageInput.h"
 #include "support/RouteServer.h"
 #include "ui/TAddressBox.h"
 #include "ui/TApplication.h"
@@ -69,6 +70,7 @@ protected:
                     && view()->title() == QStringLiteral("Start");
             },
             Timeout));
+        ASSERT_TRUE(PageInput::WaitUntilPainted(view()->page(), Timeout));
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
@@ -85,9 +87,9 @@ protected:
 
     QMenu *openContextMenuOnLink()
     {
-        QTest::mouseClick(pageWidget(), Qt::RightButton, {}, QPoint(30, 20));
         QMenu *menu = nullptr;
-        QTest::qWaitFor(
+        PageInput::ClickUntil(
+            pageWidget(), QPoint(30, 20), Qt::RightButton,
             [&] {
                 for (QWidget *widget : QApplication::topLevelWidgets())
                     if (auto *m = qobject_cast<QMenu *>(widget); m && m->isVisible())
@@ -159,9 +161,14 @@ TEST_F(BrowserRuntimeWindow, OpenLinkInNewWindowFollowsCheckBox2)
 
 TEST_F(BrowserRuntimeWindow, ALinkForANewWindowOpensInPlaceAndBackReturns)
 {
-    QTest::mouseClick(pageWidget(), Qt::LeftButton, {}, QPoint(30, 20));
+    int requests = 0;
+    QObject::connect(form->EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, form.get(),
+                     [&](TNewWindowRequest &) { ++requests; });
+    ASSERT_TRUE(PageInput::ClickUntil(
+        pageWidget(), QPoint(30, 20), Qt::LeftButton, [&] { return requests > 0; }, Timeout));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return view()->title() == QStringLiteral("Second"); }, Timeout));
+    EXPECT_EQ(requests, 1);
     EXPECT_EQ(view()->url(), QUrl(server.Url("/second")));
     form->EdgeBrowser1->GoBack();
     EXPECT_TRUE(QTest::qWaitFor(
@@ -179,7 +186,9 @@ TEST_F(BrowserRuntimeWindow, FullScreenHidesTheBarsAndEscapeGivesTheWindowBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return WindowStacking::StaysOnTop(form.get()); }, Timeout));
     const QRect before = form->geometry();
 
-    QTest::mouseClick(pageWidget(), Qt::LeftButton, {}, QPoint(300, 150));
+    ASSERT_TRUE(PageInput::ClickUntil(
+        pageWidget(), QPoint(300, 150), Qt::LeftButton, [&] { return form->isFullScreen(); },
+        Timeout));
     const QRect screen = form->screen()->geometry();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isFullScreen() && form->geometry() == screen; },
                                 Timeout));

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -135,9 +136,22 @@ TEST_F(BrowserRuntimeWindow, OpenLinkInNewWindowFollowsCheckBox2)
     qRegisterMetaType<QWebEngineView *>();
     QSignalSpy popups(form->EdgeBrowser1, &TEdgeBrowser::PopupOpened);
     chooseOpenLinkInNewWindow(menu);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return view()->url() == QUrl(server.Url("/second")); }, Timeout));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view()->url() == QUrl(server.Url("/second"))
+                && view()->title() == QStringLiteral("Second");
+        },
+        Timeout));
     EXPECT_TRUE(popups.isEmpty());
+    // A new entry, as for a link that asks for a new window: Back returns to the link's page.
+    EXPECT_EQ(view()->history()->count(), 2);
+    form->EdgeBrowser1->GoBack();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view()->url() == QUrl(server.Url("/"))
+                && view()->title() == QStringLiteral("Start");
+        },
+        Timeout));
 
     // Ticked: the view opens a window of its own, and the page area stays.
     form->EdgeBrowser1->Navigate(server.Url("/"));

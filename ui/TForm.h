@@ -21,4 +21,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    void reportWidthChange();
+
+    int reportedWidth_ = -1;
 };

@@ -34,13 +34,13 @@
 class TToastMessageProbe
 {
 public:
-    explicit TToastMessageProbe(TToastMessage& toast) : t_(toast) { }
+    explicit TToastMessageProbe(TToastMessage &toast) : t_(toast) { }
 
     void SlideTick() { t_.Animate(t_.TimerAnimation); }
     void WaitTick() { t_.Wait(t_.TimerWaiting); }
     ToastSlide State() const { return t_.SlideState(); }
-    const TTimer* UnusedTimer() const { return t_.Timer; }
-    void SetSuccessImage(const QString& text) { t_.SuccessImage = text; }
+    const TTimer *UnusedTimer() const { return t_.Timer; }
+    void SetSuccessImage(const QString &text) { t_.SuccessImage = text; }
     QString SuccessImage() const { return t_.SuccessImage; }
 
     // Slide ticks until the box rests; the count of ticks taken.
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    TToastMessage& t_;
+    TToastMessage &t_;
 };
 
 namespace {
@@ -68,10 +68,10 @@ const QColor ErrorStripe(244, 67, 54);
 struct Kind
 {
     tpMode mode;
-    const char* name;
+    const char *name;
     QColor stripe;
     QColor disc;
-    const char* icon;
+    const char *icon;
 };
 
 const Kind Kinds[] = {
@@ -80,7 +80,7 @@ const Kind Kinds[] = {
     { tpError, "error", ErrorStripe, QColor(244, 67, 54), ToastIcons::Error },
 };
 
-QImage DecodeIcon(const char* text)
+QImage DecodeIcon(const char *text)
 {
     QImage image;
     image.loadFromData(QByteArray::fromBase64(QByteArray(text).trimmed()), "PNG");
@@ -89,12 +89,12 @@ QImage DecodeIcon(const char* text)
 
 // The picture a label shows, comparable with DecodeIcon: a pixmap keeps its colours
 // premultiplied by alpha, so both sides are compared that way.
-QImage Shown(const QLabel* image)
+QImage Shown(const QLabel *image)
 {
     return image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage Premultiplied(const QImage& image)
+QImage Premultiplied(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -102,12 +102,12 @@ QImage Premultiplied(const QImage& image)
 // A pixel of the icon on the upper part of the disc, clear of every sign.
 constexpr QPoint DiscPixel(15, 4);
 
-template<typename T> T* Find(QObject& root, const char* name)
+template<typename T> T *Find(QObject &root, const char *name)
 {
-    return root.findChild<T*>(QString::fromLatin1(name));
+    return root.findChild<T *>(QString::fromLatin1(name));
 }
 
-QColor Background(const QWidget* w)
+QColor Background(const QWidget *w)
 {
     return w->palette().color(QPalette::Window);
 }
@@ -127,12 +127,12 @@ struct ToastWindow
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
 
-    QFrame* Box() { return Find<QFrame>(form, "PanelBox"); }
-    TTimer* Slide() { return Find<TTimer>(form, "TimerAnimation"); }
-    TTimer* Waiting() { return Find<TTimer>(form, "TimerWaiting"); }
+    QFrame *Box() { return Find<QFrame>(form, "PanelBox"); }
+    TTimer *Slide() { return Find<TTimer>(form, "TimerAnimation"); }
+    TTimer *Waiting() { return Find<TTimer>(form, "TimerWaiting"); }
 
     TForm form;
-    QWidget* sibling = nullptr;
+    QWidget *sibling = nullptr;
     std::unique_ptr<TToastMessage> toast;
 };
 
@@ -141,7 +141,7 @@ struct ToastWindow
 TEST(TToastMessage, BuildsItsControlTreeHiddenAndStill)
 {
     ToastWindow w;
-    QFrame* box = w.Box();
+    QFrame *box = w.Box();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->parentWidget(), &w.form);
     EXPECT_EQ(box->size(), QSize(185, 50));
@@ -152,8 +152,8 @@ TEST(TToastMessage, BuildsItsControlTreeHiddenAndStill)
 
     const struct
     {
-        const char* name;
-        const char* parent;
+        const char *name;
+        const char *parent;
         QRect geometry; // in the parent
     } tree[] = {
         { "PanelLine", "PanelBox", QRect(0, 0, 5, 50) },
@@ -161,8 +161,8 @@ TEST(TToastMessage, BuildsItsControlTreeHiddenAndStill)
         { "Image", "PanelImage", QRect(0, 0, 31, 50) },
         { "PanelMessage", "PanelBox", QRect(36, 0, 149, 50) },
     };
-    for (const auto& c : tree) {
-        QWidget* widget = Find<QWidget>(w.form, c.name);
+    for (const auto &c : tree) {
+        QWidget *widget = Find<QWidget>(w.form, c.name);
         ASSERT_NE(widget, nullptr) << c.name;
         EXPECT_EQ(widget->parentWidget()->objectName(), c.parent) << c.name;
         EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
@@ -173,20 +173,20 @@ TEST(TToastMessage, BuildsItsControlTreeHiddenAndStill)
     EXPECT_EQ(Find<QWidget>(w.form, "PanelImage")->geometry().right(), 35);
     EXPECT_EQ(Find<QWidget>(w.form, "PanelMessage")->geometry().right(), 184);
 
-    for (const char* name : { "PanelBox", "PanelImage", "PanelMessage" }) {
-        auto* panel = Find<QWidget>(w.form, name);
+    for (const char *name : { "PanelBox", "PanelImage", "PanelMessage" }) {
+        auto *panel = Find<QWidget>(w.form, name);
         EXPECT_EQ(Background(panel), White) << name;
         EXPECT_TRUE(panel->autoFillBackground()) << name;
     }
 
     const struct
     {
-        const char* name;
+        const char *name;
         QColor color;
         int points;
     } labels[] = { { "Title", QColor(63, 63, 63), 10 }, { "Text", QColor(97, 97, 97), 8 } };
-    for (const auto& c : labels) {
-        auto* label = Find<QLabel>(w.form, c.name);
+    for (const auto &c : labels) {
+        auto *label = Find<QLabel>(w.form, c.name);
         ASSERT_NE(label, nullptr) << c.name;
         EXPECT_EQ(label->parentWidget()->objectName(), "PanelMessage");
         EXPECT_EQ(label->palette().color(QPalette::WindowText), c.color) << c.name;
@@ -202,10 +202,10 @@ TEST(TToastMessage, BuildsItsControlTreeHiddenAndStill)
     EXPECT_EQ(Find<QLabel>(w.form, "Image")->alignment(), Qt::AlignCenter);
 
     // Topmost among the window's children.
-    QWidget* top = nullptr;
-    for (QObject* child : w.form.children())
+    QWidget *top = nullptr;
+    for (QObject *child : w.form.children())
         if (child->isWidgetType())
-            top = static_cast<QWidget*>(child);
+            top = static_cast<QWidget *>(child);
     EXPECT_EQ(top, box);
 
     ASSERT_NE(w.Slide(), nullptr);
@@ -223,12 +223,12 @@ TEST(TToastMessage, BuildsItsControlTreeHiddenAndStill)
 TEST(TToastMessage, EachKindSetsItsStripeAndIconAndTheNextReplacesBoth)
 {
     ToastWindow w;
-    auto* stripe = Find<QWidget>(w.form, "PanelLine");
-    auto* image = Find<QLabel>(w.form, "Image");
+    auto *stripe = Find<QWidget>(w.form, "PanelLine");
+    auto *image = Find<QLabel>(w.form, "Image");
     // Every kind after every other, the first from a fresh toast.
-    const Kind* order[] = { &Kinds[0], &Kinds[1], &Kinds[2], &Kinds[0], &Kinds[2], &Kinds[1] };
+    const Kind *order[] = { &Kinds[0], &Kinds[1], &Kinds[2], &Kinds[0], &Kinds[2], &Kinds[1] };
     int n = 0;
-    for (const Kind* kind : order) {
+    for (const Kind *kind : order) {
         SCOPED_TRACE(kind->name);
         const QString title = QStringLiteral("題 %1").arg(n);
         const QString text = QStringLiteral("本文 %1").arg(n++);
@@ -257,8 +257,8 @@ TEST(TToastMessage, MarkupInTextsIsShownAsText)
 {
     ToastWindow w;
     w.toast->Toast(tpInfo, QStringLiteral("<b>bold</b>"), QStringLiteral("a &amp; <i>b</i>"));
-    for (const char* name : { "Title", "Text" }) {
-        auto* label = Find<QLabel>(w.form, name);
+    for (const char *name : { "Title", "Text" }) {
+        auto *label = Find<QLabel>(w.form, name);
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
     }
     EXPECT_EQ(Find<QLabel>(w.form, "Title")->text(), QStringLiteral("<b>bold</b>"));
@@ -268,8 +268,8 @@ TEST(TToastMessage, MarkupInTextsIsShownAsText)
 TEST(TToastMessage, LongTitleWrapsAndTheTextTakesTheRest)
 {
     ToastWindow w;
-    auto* title = Find<QLabel>(w.form, "Title");
-    auto* text = Find<QLabel>(w.form, "Text");
+    auto *title = Find<QLabel>(w.form, "Title");
+    auto *text = Find<QLabel>(w.form, "Text");
     w.toast->Toast(tpSuccess, QStringLiteral("Succes"), QStringLiteral("登録しました"));
     QCoreApplication::processEvents();
     const int oneLine = title->height();
@@ -291,12 +291,12 @@ TEST(TToastMessage, ResizeCentresTheBoxByTheOuterWidthAndReplacesTheOldHandler)
     // Without a frame the outer width is exactly what resize() asks for.
     form.setWindowFlags(form.windowFlags() | Qt::FramelessWindowHint);
     int earlierHandlerCalls = 0;
-    form.OnResize = [&](QObject*) { ++earlierHandlerCalls; };
+    form.OnResize = [&](QObject *) { ++earlierHandlerCalls; };
     form.resize(400, 300);
     TToastMessage toast(&form);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto* box = Find<QFrame>(form, "PanelBox");
+    auto *box = Find<QFrame>(form, "PanelBox");
     TToastMessageProbe probe(toast);
     toast.Toast(tpSuccess, "t", "x");
     probe.SlideToRest();
@@ -308,7 +308,7 @@ TEST(TToastMessage, ResizeCentresTheBoxByTheOuterWidthAndReplacesTheOldHandler)
         int width;
         int left;
     } cases[] = { { 737, 276 }, { 736, 275 }, { 100, -42 }, { 720, 267 } };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         form.resize(c.width, 300);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.width() == c.width; }, 5000)) << c.width;
         EXPECT_EQ(form.Width(), c.width);
@@ -332,21 +332,34 @@ TEST(TToastMessage, FramedWindowIsCentredByItsOuterWidth)
         std::cout << "note: the window manager drew no side frame\n";
 }
 
+TEST(TToastMessage, TheFirstFrameReCentresTheBoxWithoutAResize)
+{
+    // Made and placed before the window is shown, the box is centred on the unframed width;
+    // the frame the window manager adds later widens the window and must move the box too.
+    ToastWindow w;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.frameGeometry() != w.form.geometry(); }, 5000))
+        << "no frame from the window manager";
+    const int outer = w.form.frameGeometry().width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Box()->x() == PanelBoxLeft(outer, 185); }, 5000))
+        << "box at " << w.Box()->x() << ", outer width " << outer;
+    EXPECT_EQ(w.form.width(), 721);
+}
+
 TEST(TToastMessage, ParentThatIsNoFormRaisesAndLeavesNothingBehind)
 {
     QWidget plain;
-    auto* sibling = new QLabel(&plain);
+    auto *sibling = new QLabel(&plain);
     const QObjectList before = plain.children();
     try {
         TToastMessage toast(&plain);
         FAIL() << "constructed on a plain widget";
-    } catch (const Exception& e) {
+    } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("無効なクラス型キャスト"));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(plain.children(), before);
-    EXPECT_EQ(plain.findChild<QFrame*>("PanelBox"), nullptr);
-    EXPECT_EQ(plain.findChild<TTimer*>(), nullptr);
+    EXPECT_EQ(plain.findChild<QFrame *>("PanelBox"), nullptr);
+    EXPECT_EQ(plain.findChild<TTimer *>(), nullptr);
     EXPECT_EQ(sibling->parent(), &plain);
 
     EXPECT_THROW(TToastMessage(nullptr), Exception);
@@ -359,8 +372,8 @@ TEST(TToastMessage, DestroyReleasesBoxAndTimersAndDetachesItsHandler)
     ASSERT_TRUE(w.form.OnResize);
     w.toast.reset();
     EXPECT_EQ(w.Box(), nullptr);
-    EXPECT_EQ(w.form.findChild<QLabel*>("Image"), nullptr);
-    EXPECT_EQ(w.form.findChild<TTimer*>(), nullptr);
+    EXPECT_EQ(w.form.findChild<QLabel *>("Image"), nullptr);
+    EXPECT_EQ(w.form.findChild<TTimer *>(), nullptr);
     EXPECT_FALSE(w.form.OnResize);
     w.form.resize(500, 300); // no handler left to call into the freed toast
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.width() == 500; }, 5000));
@@ -370,7 +383,7 @@ TEST(TToastMessage, DestroyLeavesAHandlerInstalledAfterItAlone)
 {
     ToastWindow w;
     int calls = 0;
-    w.form.OnResize = [&](QObject*) { ++calls; };
+    w.form.OnResize = [&](QObject *) { ++calls; };
     w.toast.reset();
     ASSERT_TRUE(w.form.OnResize);
     w.form.resize(500, 300);
@@ -380,7 +393,7 @@ TEST(TToastMessage, DestroyLeavesAHandlerInstalledAfterItAlone)
 TEST(TToastMessage, DestroyAfterTheWindowIsGone)
 {
     auto form = std::make_unique<TForm>();
-    auto* toast = new TToastMessage(form.get());
+    auto *toast = new TToastMessage(form.get());
     toast->Toast(tpSuccess, "t", "x");
     const QPointer<QFrame> box = Find<QFrame>(*form, "PanelBox");
     const QPointer<TTimer> timer = Find<TTimer>(*form, "TimerAnimation");
@@ -395,7 +408,7 @@ TEST(TToastMessage, SteppedNoticeSlidesInRestsAndSlidesOut)
 {
     ToastWindow w;
     TToastMessageProbe probe(*w.toast);
-    QFrame* box = w.Box();
+    QFrame *box = w.Box();
     const int left = box->x();
     w.toast->Toast(tpSuccess, "Succes", "登録しました");
     EXPECT_EQ(probe.State().Phase(), ToastPhase::SlidingIn);
@@ -453,7 +466,7 @@ TEST(TToastMessage, UndecodableIconRaisesKeepsTheOldIconAndLeavesTheBoxStill)
     probe.WaitTick();
     probe.SlideToRest();
     ASSERT_EQ(probe.State(), ToastSlide());
-    auto* image = Find<QLabel>(w.form, "Image");
+    auto *image = Find<QLabel>(w.form, "Image");
     const QImage infoIcon = Shown(image);
 
     // Valid Base64, but not a PNG file.
@@ -461,7 +474,7 @@ TEST(TToastMessage, UndecodableIconRaisesKeepsTheOldIconAndLeavesTheBoxStill)
     try {
         w.toast->Toast(tpSuccess, "second", "2");
         FAIL() << "no error";
-    } catch (const Exception& e) {
+    } catch (const Exception &e) {
         EXPECT_FALSE(e.Message().isEmpty());
     }
     EXPECT_EQ(Find<QLabel>(w.form, "Title")->text(), "second");
@@ -490,13 +503,13 @@ TEST(TToastMessage, RefusedTimerRaisesAndLeavesTheToastHiddenAndStill)
 {
     ToastWindow w;
     TToastMessageProbe probe(*w.toast);
-    QFrame* box = w.Box();
+    QFrame *box = w.Box();
     // A negative period is refused by the system like an exhausted timer table.
     w.Slide()->SetInterval(-1);
     try {
         w.toast->Toast(tpSuccess, "t", "x");
         FAIL() << "no error";
-    } catch (const Exception& e) {
+    } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("タイマーを取得できません"));
     }
     EXPECT_EQ(probe.State(), ToastSlide());
@@ -539,18 +552,18 @@ public:
     std::function<void(int y)> OnMove;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Move)
-            OnMove(static_cast<QMoveEvent*>(event)->pos().y());
+            OnMove(static_cast<QMoveEvent *>(event)->pos().y());
         return false;
     }
 };
 
-RealRun RunOneNotice(ToastWindow& w)
+RealRun RunOneNotice(ToastWindow &w)
 {
     RealRun run;
-    QFrame* box = w.Box();
+    QFrame *box = w.Box();
     run.lowest = run.highest = box->y();
     QEventLoop loop;
     QElapsedTimer clock;
@@ -625,7 +638,7 @@ TEST(TToastMessageScreen, EachKindAtRestShowsOverTheWebView)
 {
     TForm form;
     form.resize(721, 416);
-    auto* view = new QWebEngineView(&form);
+    auto *view = new QWebEngineView(&form);
     view->setGeometry(0, 0, 721, 416);
     QSignalSpy loaded(view, &QWebEngineView::loadFinished);
     view->setHtml(QStringLiteral("<html><body style='margin:0;background:#000'></body></html>"));
@@ -638,7 +651,7 @@ TEST(TToastMessageScreen, EachKindAtRestShowsOverTheWebView)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.width() == 737; }, 5000));
     view->setGeometry(0, 0, 737, 416);
 
-    QFrame* box = Find<QFrame>(form, "PanelBox");
+    QFrame *box = Find<QFrame>(form, "PanelBox");
     TToastMessageProbe probe(toast);
     auto grab = [&] { return form.screen()->grabWindow(form.winId()).toImage(); };
     // The page must really be on screen, or the box being above it would prove nothing.
@@ -647,7 +660,7 @@ TEST(TToastMessageScreen, EachKindAtRestShowsOverTheWebView)
         QTest::qWaitFor([&] { return SameColor(grab().pixelColor(beside), Qt::black); }, 20000))
         << "the web view never painted its page";
 
-    for (const Kind& kind : Kinds) {
+    for (const Kind &kind : Kinds) {
         SCOPED_TRACE(kind.name);
         toast.Toast(kind.mode, QStringLiteral("Succes"), QStringLiteral("登録しました"));
         probe.SlideToRest();

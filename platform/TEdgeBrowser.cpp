@@ -117,11 +117,7 @@ void TEdgeBrowser::createView()
     layout_->addWidget(view);
 
     connect(page, &QWebEnginePage::urlChanged, this, &TEdgeBrowser::handleUrlChanged);
-    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            ++navigationId_;
-        loadingFailed_ = info.isErrorPage();
-    });
+    connect(page, &QWebEnginePage::loadingChanged, this, &TEdgeBrowser::handleLoadingChanged);
     connect(page, &QWebEnginePage::titleChanged, this, &TEdgeBrowser::OnDocumentTitleChanged);
     connect(page, &QWebEnginePage::newWindowRequested, this, &TEdgeBrowser::handleNewWindow);
 
@@ -130,11 +126,28 @@ void TEdgeBrowser::createView()
         view->setUrl(QUrl(std::exchange(pendingAddress_, QString())));
 }
 
+// A new document begins to load at one of two moments, and only then: a navigation the page
+// started commits its new address while a load runs (urlChanged), or a navigation asked of the
+// view (address, history, reload) starts loading the address it already shows (loadStarted).
+// An address change with no load behind it (fragment, history.pushState) keeps the document.
+void TEdgeBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    loadingFailed_ = info.isErrorPage();
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        return;
+    ++navigationId_;
+    if (view_ && view_->url() == info.url())
+        reportContentLoading(info.url());
+}
+
 void TEdgeBrowser::handleUrlChanged(const QUrl &url)
 {
-    // The committed address of a new document: the moment its content starts to load.
-    if (url == lastReportedUrl_)
-        return;
+    if (view_ && view_->page()->isLoading() && url != lastReportedUrl_)
+        reportContentLoading(url);
+}
+
+void TEdgeBrowser::reportContentLoading(const QUrl &url)
+{
     lastReportedUrl_ = url;
     emit OnContentLoading(loadingFailed_, navigationId_);
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -32,10 +33,10 @@ class TEdgeBrowser : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TEdgeBrowser(QWidget* parent = nullptr);
+    explicit TEdgeBrowser(QWidget *parent = nullptr);
     ~TEdgeBrowser() override;
 
-    void Navigate(const QString& address);
+    void Navigate(const QString &address);
     void GoBack();
     void GoForward();
     void Refresh();
@@ -43,28 +44,30 @@ public:
     QString LocationURL() const;
 
     // The view itself once created (null before): for the window's own additions and tests.
-    QWebEngineView* View() const;
+    QWebEngineView *View() const;
     // The browser profile shared by the view and the windows it opens.
-    static QWebEngineProfile* Profile();
+    static QWebEngineProfile *Profile();
 
 signals:
     // A new document begins to load; LocationURL already gives its address.
     void OnContentLoading(bool isErrorPage, quint64 navigationId);
-    void OnDocumentTitleChanged(const QString& documentTitle);
-    void OnNewWindowRequested(TNewWindowRequest& args);
+    void OnDocumentTitleChanged(const QString &documentTitle);
+    void OnNewWindowRequested(TNewWindowRequest &args);
     // The view has been created (the first Navigate has been served).
     void Created();
     // A window of the view's own has opened for a new-window request left unhandled (also
     // for requests made inside such windows); it closes and deletes itself.
-    void PopupOpened(QWebEngineView* popup);
+    void PopupOpened(QWebEngineView *popup);
 
 private:
     void createView();
-    void handleUrlChanged(const QUrl& url);
-    void handleNewWindow(QWebEngineNewWindowRequest& request);
-    void openPopup(QWebEngineNewWindowRequest& request);
+    void handleLoadingChanged(const QWebEngineLoadingInfo &info);
+    void handleUrlChanged(const QUrl &url);
+    void reportContentLoading(const QUrl &url);
+    void handleNewWindow(QWebEngineNewWindowRequest &request);
+    void openPopup(QWebEngineNewWindowRequest &request);
 
-    QStackedLayout* layout_ = nullptr;
+    QStackedLayout *layout_ = nullptr;
     QPointer<QWebEngineView> view_;
     QString pendingAddress_;
     bool creationStarted_ = false;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <atomic>
 
 namespace {
@@ -115,6 +116,43 @@ TEST_F(MainWindowEvents, EveryTitleChangeFetchesThePageOnceMore)
     QTest::qWait(300);
     EXPECT_EQ(lookups, before + 3);
     EXPECT_EQ(form->Caption(), QStringLiteral("T0")); // the fetched title, not the new one
+}
+
+TEST_F(MainWindowEvents, SameDocumentNavigationIsNoNewContent)
+{
+    // A fragment or a history entry made by script changes the address of the same document:
+    // no new document loads, so the box and GUrl keep what the last one gave them.
+    open(url("/start"));
+    ASSERT_TRUE(waitForCaption(QStringLiteral("Fetched start")));
+    QWebEngineView *view = form->EdgeBrowser1->View();
+    const struct
+    {
+        const char *name;
+        QString script;
+        QString address;
+    } cases[] = {
+        { "fragment", QStringLiteral("location.hash = 'part'"), url("/start#part") },
+        { "pushState", QStringLiteral("history.pushState({}, '', '/pushed')"), url("/pushed") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        runScript(c.script);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->url() == QUrl(c.address); }, PageTimeout));
+        QTest::qWait(300);
+        EXPECT_EQ(form->GUrl, url("/start"));
+        EXPECT_EQ(form->ComboBox1->Text(), url("/start"));
+    }
+    // The next document is new content again.
+    runScript(QStringLiteral("document.getElementById('link').click()"));
+    ASSERT_TRUE(waitForPage(url("/next")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->GUrl == url("/next"); }, PageTimeout));
+    EXPECT_EQ(form->ComboBox1->Text(), url("/next"));
+    // So is the same address loaded again.
+    form->ComboBox1->SetText(QStringLiteral("typed"));
+    form->EdgeBrowser1->Refresh();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->ComboBox1->Text() == url("/next"); }, PageTimeout));
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
 }
 
 TEST_F(MainWindowEvents, BlankPageEmptiesTheAddressAndKeepsTheCaption)

@@ -155,6 +155,31 @@ TEST_F(MainWindowEvents, SameDocumentNavigationIsNoNewContent)
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
 }
 
+TEST_F(MainWindowEvents, BackAndForwardBetweenDocumentsLeadTheBox)
+{
+    // Opened from the view: a page left by script without the user's gesture would be
+    // skipped by Back (the engine's guard against history spam).
+    open(url("/start"));
+    open(url("/next"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->GUrl == url("/next"); }, PageTimeout));
+    const struct
+    {
+        const char *name;
+        void (TEdgeBrowser::*step)();
+        const char *path;
+    } cases[] = { { "back", &TEdgeBrowser::GoBack, "/start" },
+                  { "forward", &TEdgeBrowser::GoForward, "/next" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->ComboBox1->SetText(QStringLiteral("typed"));
+        (form->EdgeBrowser1->*c.step)();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return form->GUrl == url(c.path) && form->ComboBox1->Text() == url(c.path); },
+            PageTimeout))
+            << form->ComboBox1->Text().toStdString();
+    }
+}
+
 TEST_F(MainWindowEvents, BlankPageEmptiesTheAddressAndKeepsTheCaption)
 {
     open(url("/next"));

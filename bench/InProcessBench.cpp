@@ -12,15 +12,14 @@
 #include "ui/Unit1.h"
 #include "ui/uTToastMessage.h"
 
+#include "MoveWatch.h"
 #include "RouteServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFrame>
-#include <QMoveEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -298,20 +297,6 @@ template<class T> T *Find(QObject &root, const char *name)
 {
     return root.findChild<T *>(QString::fromLatin1(name));
 }
-
-class MoveWatch : public QObject
-{
-public:
-    std::function<void(int y)> OnMove;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Move)
-            OnMove(static_cast<QMoveEvent *>(event)->pos().y());
-        return false;
-    }
-};
 
 void BM_Notice_Ours(benchmark::State &state)
 {

@@ -5,7 +5,9 @@
 // a busy machine a click right after loadFinished can vanish. So: wait for two painted frames,
 // then click, and click again while nothing happened, as a person would.
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -49,6 +51,15 @@ inline bool ClickUntil(QWidget *target, QPoint at, Qt::MouseButton button,
             return true;
     }
     return done();
+}
+
+// The page's context menu once it shows; null before.
+inline QMenu *VisibleMenu()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isVisible())
+            return menu;
+    return nullptr;
 }
 
 } // namespace PageInput

@@ -173,14 +173,6 @@ protected:
         return PageInput::ClickUntil(target, at, button, done, Timeout);
     }
 
-    static QMenu *visibleMenu()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isVisible())
-                return menu;
-        return nullptr;
-    }
-
     // Answers the first modal dialog of type Dialog that shows, from inside its own loop. A
     // dialog still open a while after its answer, or any other dialog left open, would hold
     // the test inside that loop for ever: it is closed and the case fails instead.
@@ -712,8 +704,8 @@ TEST_F(BrowserRuntime, OpenLinkInNewWindowGoesThroughTheNewWindowRequest)
         QSignalSpy popups(browser, &TEdgeBrowser::PopupOpened);
 
         ASSERT_TRUE(clickOnPage(
-            QPoint(30, 210), [] { return visibleMenu() != nullptr; }, Qt::RightButton));
-        QMenu *menu = visibleMenu();
+            QPoint(30, 210), [] { return PageInput::VisibleMenu() != nullptr; }, Qt::RightButton));
+        QMenu *menu = PageInput::VisibleMenu();
         QAction *openNew = page()->action(QWebEnginePage::OpenLinkInNewWindow);
         ASSERT_TRUE(menu->actions().contains(openNew));
         // The usual entries stay.

@@ -88,17 +88,10 @@ protected:
 
     QMenu *openContextMenuOnLink()
     {
-        QMenu *menu = nullptr;
         PageInput::ClickUntil(
             pageWidget(), QPoint(30, 20), Qt::RightButton,
-            [&] {
-                for (QWidget *widget : QApplication::topLevelWidgets())
-                    if (auto *m = qobject_cast<QMenu *>(widget); m && m->isVisible())
-                        menu = m;
-                return menu != nullptr;
-            },
-            Timeout);
-        return menu;
+            [] { return PageInput::VisibleMenu() != nullptr; }, Timeout);
+        return PageInput::VisibleMenu();
     }
 
     void chooseOpenLinkInNewWindow(QMenu *menu)

@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "core/ToastLayout.h"
 #include "core/ToastSlide.h"
+#include "support/MoveWatch.h"
 #include "ui/TForm.h"
 #include "ui/TTimer.h"
 #include "ui/ToastIcons.h"
@@ -14,7 +15,6 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
-#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -542,22 +542,6 @@ struct RealRun
     bool finished = false;
     int lowest = 0;
     int highest = 0;
-};
-
-// Follows the box's moves as they happen, inside a real event loop so that nothing but the
-// timers themselves sets the pace.
-class MoveWatch : public QObject
-{
-public:
-    std::function<void(int y)> OnMove;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Move)
-            OnMove(static_cast<QMoveEvent *>(event)->pos().y());
-        return false;
-    }
 };
 
 RealRun RunOneNotice(ToastWindow &w)

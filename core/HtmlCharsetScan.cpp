@@ -43,10 +43,10 @@ public:
     {
         if (pos_ >= end_)
             return false;
-        const void* found = std::memchr(pos_, '<', end_ - pos_);
+        const void *found = std::memchr(pos_, '<', end_ - pos_);
         if (!found)
             return Finish();
-        pos_ = static_cast<const char*>(found) + 1;
+        pos_ = static_cast<const char *>(found) + 1;
         return pos_ < end_;
     }
 
@@ -71,7 +71,7 @@ public:
     // A tag name: up to a space, "/" or ">".
     QByteArrayView ReadName()
     {
-        const char* start = pos_;
+        const char *start = pos_;
         while (pos_ < end_ && !IsSpace(*pos_) && *pos_ != '/' && *pos_ != '>')
             ++pos_;
         return QByteArrayView(start, pos_ - start);
@@ -79,7 +79,7 @@ public:
 
     // The next attribute of the tag being read; false at the tag's ">" (which is passed) or at
     // the end of the text.
-    bool ReadAttribute(QByteArrayView& name, QByteArrayView& value)
+    bool ReadAttribute(QByteArrayView &name, QByteArrayView &value)
     {
         tagClosed_ = false;
         while (pos_ < end_ && (IsSpace(*pos_) || *pos_ == '/'))
@@ -91,12 +91,12 @@ public:
             tagClosed_ = true;
             return false;
         }
-        const char* nameStart = pos_++; // a leading "=" belongs to the name
+        const char *nameStart = pos_++; // a leading "=" belongs to the name
         while (pos_ < end_ && !IsSpace(*pos_) && *pos_ != '/' && *pos_ != '>' && *pos_ != '=')
             ++pos_;
         name = QByteArrayView(nameStart, pos_ - nameStart);
         value = {};
-        const char* afterName = pos_;
+        const char *afterName = pos_;
         while (pos_ < end_ && IsSpace(*pos_))
             ++pos_;
         if (pos_ >= end_ || *pos_ != '=') {
@@ -110,16 +110,16 @@ public:
             return true;
         if (*pos_ == '"' || *pos_ == '\'') {
             const char quote = *pos_++;
-            const void* close = std::memchr(pos_, quote, end_ - pos_);
+            const void *close = std::memchr(pos_, quote, end_ - pos_);
             if (!close) {
                 Finish(); // an unclosed quote swallows the rest
                 return false;
             }
-            value = QByteArrayView(pos_, static_cast<const char*>(close) - pos_);
-            pos_ = static_cast<const char*>(close) + 1;
+            value = QByteArrayView(pos_, static_cast<const char *>(close) - pos_);
+            pos_ = static_cast<const char *>(close) + 1;
             return true;
         }
-        const char* valueStart = pos_;
+        const char *valueStart = pos_;
         while (pos_ < end_ && !IsSpace(*pos_) && *pos_ != '>')
             ++pos_;
         value = QByteArrayView(valueStart, pos_ - valueStart);
@@ -153,8 +153,8 @@ private:
         return false;
     }
 
-    const char* pos_;
-    const char* end_;
+    const char *pos_;
+    const char *end_;
     bool tagClosed_ = false;
 };
 
@@ -230,9 +230,10 @@ HtmlCharsetDeclarations ScanHtmlCharsetDeclarations(QByteArrayView document)
                     found.metaCharset = TrimmedSpaces(firstValue).toByteArray();
                     return found;
                 }
+                // Each such tag stands for a Content-Type header and replaces the one before
+                // it, the server's own included: the last one in the head counts.
                 if (NameIs(firstName, "http-equiv")
-                    && NameIs(TrimmedSpaces(firstValue), "content-type") && content
-                    && !found.contentType)
+                    && NameIs(TrimmedSpaces(firstValue), "content-type") && content)
                     found.contentType = content->toByteArray();
                 break;
             }

@@ -10,8 +10,9 @@ struct HtmlCharsetDeclarations
 {
     // The value of the first META tag whose first attribute is "charset".
     std::optional<QByteArray> metaCharset;
-    // The CONTENT of the first META tag whose first attribute is HTTP-EQUIV naming
-    // "Content-Type": it stands for the response's own Content-Type header.
+    // The CONTENT of the last META tag whose first attribute is HTTP-EQUIV naming
+    // "Content-Type" (before a charset declaration ends the search): each stands for the
+    // response's own Content-Type header and replaces the one before it.
     std::optional<QByteArray> contentType;
 };
 

@@ -9,18 +9,18 @@ namespace {
 
 struct Case
 {
-    const char* name;
+    const char *name;
     QByteArray document;
     std::optional<QByteArray> metaCharset;
     std::optional<QByteArray> contentType;
 };
 
-void PrintTo(const Case& c, std::ostream* out)
+void PrintTo(const Case &c, std::ostream *out)
 {
     *out << c.name;
 }
 
-std::string CaseName(const testing::TestParamInfo<Case>& info)
+std::string CaseName(const testing::TestParamInfo<Case> &info)
 {
     return info.param.name;
 }
@@ -31,7 +31,7 @@ class ScanHtmlCharsetDeclarationsTable : public testing::TestWithParam<Case>
 
 TEST_P(ScanHtmlCharsetDeclarationsTable, FindsWhatCounts)
 {
-    const Case& c = GetParam();
+    const Case &c = GetParam();
     const HtmlCharsetDeclarations found = ScanHtmlCharsetDeclarations(c.document);
     EXPECT_EQ(found.metaCharset, c.metaCharset);
     EXPECT_EQ(found.contentType, c.contentType);
@@ -117,10 +117,30 @@ INSTANTIATE_TEST_SUITE_P(
                "<html><head><meta http-equiv=refresh content=\"0; url=/\">", none, none },
         Case { "HttpEquivWithoutContent",
                "<html><head><meta http-equiv=Content-Type><meta name=x content=y>", none, none },
-        Case { "FirstHttpEquivWins",
+        Case { "LaterHttpEquivReplacesEarlier",
                "<html><head><meta http-equiv=Content-Type content=\"text/html;charset=a\">"
                "<meta http-equiv=Content-Type content=\"text/html;charset=b\">",
+               none, "text/html;charset=b" },
+        Case { "LastOfThreeHttpEquivCounts",
+               "<html><head><meta http-equiv=Content-Type content=\"text/html;charset=a\">"
+               "<meta http-equiv=refresh content=1>"
+               "<meta http-equiv=content-type content=\"text/html\">"
+               "<title>t</title>"
+               "<META HTTP-EQUIV=\"CONTENT-TYPE\" CONTENT=\"text/html; charset=c\">",
+               none, "text/html; charset=c" },
+        Case { "LaterHttpEquivWithoutContentKeepsEarlier",
+               "<html><head><meta http-equiv=Content-Type content=\"text/html;charset=a\">"
+               "<meta http-equiv=Content-Type>",
                none, "text/html;charset=a" },
+        Case { "HttpEquivAfterTheHeadDoesNotReplace",
+               "<html><head><meta http-equiv=Content-Type content=\"text/html;charset=a\">"
+               "</head><meta http-equiv=Content-Type content=\"text/html;charset=b\">",
+               none, "text/html;charset=a" },
+        Case { "HttpEquivCharsetHttpEquiv",
+               "<html><head><meta http-equiv=Content-Type content=\"text/html;charset=a\">"
+               "<meta charset=b>"
+               "<meta http-equiv=Content-Type content=\"text/html;charset=c\">",
+               "b", "text/html;charset=a" },
         Case { "HttpEquivThenCharset",
                "<html><head><meta http-equiv=Content-Type content=\"text/html;charset=a\">"
                "<meta charset=b>",

@@ -6,6 +6,7 @@
 #include "core/HttpAddress.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpErrors.h"
+#include "platform/net/TransferFailure.h"
 
 #include <QList>
 #include <QUrl>
@@ -13,7 +14,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 
 namespace {
@@ -62,39 +62,6 @@ QByteArray MultipartClosingDelimiter(const QByteArray &contentType)
         return boundary.isEmpty() ? QByteArray() : "--" + boundary + "--";
     }
     return {};
-}
-
-// OpenSSL's own text inside libcurl's message ("OpenSSL SSL_read: OpenSSL/3.0.x: error:...,
-// errno 0" becomes "error:..."); messages without one stay as they are.
-QString TlsLibraryText(const QString &message)
-{
-    QString text = message;
-    const qsizetype error = text.indexOf(QLatin1String("error:"));
-    if (error > 0)
-        text.remove(0, error);
-    const qsizetype errnoPart = text.lastIndexOf(QLatin1String(", errno "));
-    if (errnoPart > 0)
-        text.truncate(errnoPart);
-    return text.trimmed();
-}
-
-bool IsTlsFailure(CURLcode rc)
-{
-    switch (rc) {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -271,22 +238,33 @@ struct TIdHTTP::Private
         curl_share_cleanup(connections);
     }
 
+    // A handle with the client's fixed settings, using the current connection cache.
+    CURL *NewHandle();
     // Closes the kept connection, if any, and gives the handle a fresh, empty cache.
     void NewConnectionCache();
     // One request and its response; returns the gathered exchange or raises.
     void Perform(const HttpAddress &address, Clock::time_point deadline, Exchange &x);
-    [[noreturn]] void Raise(CURLcode rc, const Exchange &x, bool https);
+    // What the transfer that just ended left behind; renews the handle when libcurl kept state
+    // in it that a later transfer would misread.
+    TransferFailure Failure(CURLcode rc, const Exchange &x, bool https);
 };
 
 TIdHTTP::TIdHTTP() : d(std::make_unique<Private>())
 {
     static std::once_flag globalInit;
     std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    d->curl = curl_easy_init();
-    if (!d->curl)
+    d->NewConnectionCache();
+    d->curl = d->NewHandle();
+}
+
+TIdHTTP::~TIdHTTP() = default;
+
+CURL *TIdHTTP::Private::NewHandle()
+{
+    CURL *c = curl_easy_init();
+    if (!c)
         throw Exception(QStringLiteral("libcurl could not be initialised"));
-    CURL *c = d->curl;
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d->errorBuffer);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, AllowedProtocols);
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, AllowedProtocols);
@@ -297,21 +275,21 @@ TIdHTTP::TIdHTTP() : d(std::make_unique<Private>())
     // A reply without a status line reaches us as body, so that its first line can be shown.
     curl_easy_setopt(c, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(c, CURLOPT_MAXCONNECTS, 1L);
-    d->NewConnectionCache();
+    curl_easy_setopt(c, CURLOPT_SHARE, connections);
     curl_easy_setopt(c, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // The system's roots come from the hashed certificate folder, one file per issuer when
-    // needed: parsing the whole bundle costs about 65 ms before the first page can start.
-    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    // needed: parsing the whole bundle costs about 65 ms before the first page can start. A
+    // bundle given by SetExtraCaFile replaces only libcurl's default bundle file.
+    curl_easy_setopt(c, CURLOPT_CAINFO, extraCaFile.isEmpty() ? nullptr : extraCaFile.constData());
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Exchange::OnHeader);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Exchange::OnBody);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Exchange::OnProgress);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    return c;
 }
-
-TIdHTTP::~TIdHTTP() = default;
 
 void TIdHTTP::Private::NewConnectionCache()
 {
@@ -325,7 +303,8 @@ void TIdHTTP::Private::NewConnectionCache()
     if (!connections)
         throw Exception(QStringLiteral("libcurl could not be initialised"));
     curl_share_setopt(connections, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_easy_setopt(curl, CURLOPT_SHARE, connections);
+    if (curl)
+        curl_easy_setopt(curl, CURLOPT_SHARE, connections);
     keptOrigin.clear();
 }
 
@@ -337,7 +316,7 @@ void TIdHTTP::SetLimits(const Limits &limits)
 void TIdHTTP::SetExtraCaFile(const QString &path)
 {
     // The bundle given here replaces libcurl's default bundle file, while its default
-    // certificate folder (the system's roots) stays in use.
+    // certificate folder (the system's roots) stays in use. Kept for renewed handles.
     d->extraCaFile = path.toLocal8Bit();
     curl_easy_setopt(d->curl, CURLOPT_CAINFO,
                      d->extraCaFile.isEmpty() ? nullptr : d->extraCaFile.constData());
@@ -370,10 +349,12 @@ QString TIdHTTP::Get(const QString &address)
 void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point deadline, Exchange &x)
 {
     const QByteArray host = ConnectHost(address);
-    if (host.isEmpty())
-        throw EIdSocketError(11001);
-    if (address.port < 0)
-        throw EIdSocketError(10049);
+    if (host.isEmpty() || address.port < 0) {
+        // Another host than the kept connection's, as far as it goes: that one is closed.
+        if (!keptOrigin.isEmpty())
+            NewConnectionCache();
+        throw EIdSocketError(host.isEmpty() ? WsaHostNotFound : WsaAddressNotAvailable);
+    }
     const QByteArray bracketed = address.hostIsIpv6 ? '[' + host + ']' : host;
     const QByteArray origin
         = address.scheme.toLatin1() + "://" + bracketed + ':' + QByteArray::number(address.port);
@@ -417,53 +398,49 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
 
+    const TransferFailure failure = Failure(rc, x, address.scheme == QLatin1String("https"));
+
     // Cookies of a response count even when its status is a failure.
     cookies.Store(x.setCookies, cookieUrl);
 
     if (x.noStatusLine)
         throw EIdHTTPProtocolException(0, QString::fromLatin1(x.statusLine));
+    // libcurl refused a header line after a readable status line: a status whose outcome does
+    // not need the body (a failure status, a redirect whose Location came first) still has it.
+    const bool statusSuffices = IsRefusedHead(rc) && !x.headersDone && x.status >= 300;
     const bool finished = (rc == CURLE_OK && x.headersDone)
         || (rc == CURLE_WRITE_ERROR && (x.switchedProtocols || x.bodyCapped || x.bodyComplete))
-        || (rc == CURLE_PARTIAL_FILE && x.headersDone); // a short body is taken as it is
+        || (rc == CURLE_PARTIAL_FILE && x.headersDone) // a short body is taken as it is
+        || statusSuffices;
     if (!finished)
-        Raise(rc, x, address.scheme == QLatin1String("https"));
+        RaiseTransferFailure(failure);
 }
 
-void TIdHTTP::Private::Raise(CURLcode rc, const Exchange &x, bool https)
+TransferFailure TIdHTTP::Private::Failure(CURLcode rc, const Exchange &x, bool https)
 {
-    if (x.lineTooLong || (rc == CURLE_OUT_OF_MEMORY && !x.headersDone))
-        throw EIdMaxLineLengthExceeded();
-    long osError = 0;
-    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+    TransferFailure f;
+    f.code = rc;
+    f.https = https;
+    f.timedOut = x.timedOut;
+    f.lineTooLong = x.lineTooLong;
+    f.headersDone = x.headersDone;
+    f.libraryText = QByteArray(errorBuffer);
     curl_off_t connectTime = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     long localPort = 0; // known once a TCP connection stands, before any TLS handshake
     curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &localPort);
-    const bool connected = connectTime > 0 || localPort != 0;
-    const QString detail = errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer)
-                                          : QString::fromLatin1(curl_easy_strerror(rc));
-
-    if (rc == CURLE_COULDNT_RESOLVE_HOST)
-        throw EIdSocketError(11001);
-    if (rc == CURLE_OPERATION_TIMEDOUT || (rc == CURLE_ABORTED_BY_CALLBACK && x.timedOut)) {
-        if (!connected)
-            throw EIdSocketError(WinsockErrorFromErrno(ETIMEDOUT));
-        throw EIdReadTimeout();
+    f.connected = connectTime > 0 || localPort != 0;
+    long osError = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+    if (IsSocketFailure(rc))
+        f.osError = osError;
+    // libcurl never clears the number on its handle: after a refused connection, a later
+    // certificate failure or a broken TLS stream would still report it. A new handle with the
+    // same settings and the same connection cache starts clean and keeps the kept connection.
+    if (osError != 0) {
+        CURL *renewed = NewHandle();
+        curl_easy_cleanup(curl);
+        curl = renewed;
     }
-    if (osError != 0 && rc != CURLE_GOT_NOTHING && rc != CURLE_PARTIAL_FILE)
-        throw EIdSocketError(WinsockErrorFromErrno(int(osError)));
-    if (IsTlsFailure(rc)) {
-        if (detail.contains(QLatin1String("SSL_ERROR_SYSCALL"))
-            || detail.contains(QLatin1String("unexpected eof"), Qt::CaseInsensitive))
-            throw EIdOSSLConnectError(QStringLiteral("プロトコルに違反する EOF が検出されました"));
-        throw EIdOSSLConnectError(TlsLibraryText(detail));
-    }
-    if (rc == CURLE_OK || rc == CURLE_GOT_NOTHING || rc == CURLE_PARTIAL_FILE
-        || ((rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR) && !https))
-        throw EIdConnClosedGracefully();
-    if (rc == CURLE_COULDNT_CONNECT)
-        throw EIdSocketError(WinsockErrorFromErrno(ECONNREFUSED));
-    if ((rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR) && https)
-        throw EIdOSSLUnderlyingCryptoError(TlsLibraryText(detail));
-    throw Exception(detail);
+    return f;
 }

@@ -96,6 +96,113 @@ INSTANTIATE_TEST_SUITE_P(
                      "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n",
                      nullptr, u"HTTP/1.1 407 Proxy Authentication Required" }));
 
+// The message of the error Get raises, or the result prefixed with "result: ".
+QString OutcomeOf(TIdHTTP &http, const QString &address)
+{
+    try {
+        return u"result: "_qs + http.Get(address);
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+}
+
+struct RefusedHeadCase
+{
+    const char *name;
+    QByteArray response;
+    const char16_t *outcome; // an error's message, or "result: " and the result
+};
+
+void PrintTo(const RefusedHeadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RefusedHead : public testing::TestWithParam<RefusedHeadCase>
+{
+};
+
+// Heads that libcurl refuses itself, before any callback sees the offending line. Once the status
+// line was read, a status whose outcome needs no body keeps its outcome. A status line libcurl
+// will not hand over, and a 2xx whose body it will not read, end as a connection that ended
+// before a response could be read: never with libcurl's own English sentence.
+TEST_P(RefusedHead, NeverShowsTheLibrarySentence)
+{
+    const RefusedHeadCase &c = GetParam();
+    RouteServer server;
+    server.Route("/", c.response);
+    server.Route("/next", RouteServer::Response(200, "next page"));
+    TIdHTTP http;
+    EXPECT_EQ(OutcomeOf(http, server.Url()), QString::fromUtf16(c.outcome));
+}
+
+// A literal with the NUL bytes inside it.
+template<size_t N> QByteArray Bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
+
+const char16_t *const ClosedEarly = u"接続が正常に閉じられました。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, RefusedHead,
+    testing::Values(
+        RefusedHeadCase { "letterCode", "HTTP/1.1 abc Bad Code\r\nContent-Length: 0\r\n\r\n",
+                          ClosedEarly },
+        RefusedHeadCase { "twoDigitCode", "HTTP/1.1 20 OK\r\nContent-Length: 0\r\n\r\n",
+                          ClosedEarly },
+        RefusedHeadCase { "fourDigitCode", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n",
+                          ClosedEarly },
+        RefusedHeadCase { "unknownVersionWith200", "HTTP/1.2 200 OK\r\nContent-Length: 2\r\n\r\nok",
+                          ClosedEarly },
+        RefusedHeadCase { "unreadableContentLengthWith200",
+                          "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nok", ClosedEarly },
+        RefusedHeadCase { "nulInAHeaderWith200",
+                          Bytes("HTTP/1.1 200 OK\r\nX-A: a\0b\r\nContent-Length: 2\r\n\r\nok"),
+                          ClosedEarly },
+        RefusedHeadCase { "unreadableContentLengthWith404",
+                          "HTTP/1.1 404 Not Found\r\nContent-Length: abc\r\n\r\n",
+                          u"HTTP/1.1 404 Not Found" },
+        RefusedHeadCase { "nulInAHeaderWith500",
+                          Bytes("HTTP/1.1 500 Broken\r\nX-A: a\0b\r\nContent-Length: 0\r\n\r\n"),
+                          u"HTTP/1.1 500 Broken" },
+        RefusedHeadCase { "lineWithoutColonWith404",
+                          "HTTP/1.1 404 Not Found\r\nNo colon here\r\nContent-Length: 0\r\n\r\n",
+                          u"HTTP/1.1 404 Not Found" },
+        RefusedHeadCase { "redirectWhoseLocationCameFirst",
+                          "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: x\r\n\r\n",
+                          u"result: next page" },
+        RefusedHeadCase { "redirectWithoutLocationBeforeTheRefusedLine",
+                          "HTTP/1.1 302 Found\r\nContent-Length: x\r\nLocation: /next\r\n\r\n",
+                          u"HTTP/1.1 302 Found" }),
+    [](const testing::TestParamInfo<RefusedHeadCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// Head lines are read as Latin-1: each byte is one character.
+TEST(Outcome, StatusLineBytesBeyondAsciiAreLatin1)
+{
+    TestServer server(Canned("HTTP/1.1 404 Caf\xe9 \xfc\xdf\r\nContent-Length: 0\r\n\r\n"));
+    TIdHTTP http;
+    EXPECT_EQ(OutcomeOf(http, server.Url()), u"HTTP/1.1 404 Café üß"_qs);
+    TestServer noStatus(Canned("gr\xfc\xdf Gott\r\n\r\n"));
+    EXPECT_EQ(OutcomeOf(http, noStatus.Url()), u"grüß Gott"_qs);
+}
+
+// Beyond ASCII a target goes out percent-encoded as UTF-8, so a Location is read as UTF-8: the
+// server gets its own bytes back ("日" is E6 97 A5), where a byte-per-character reading would
+// send "%C3%A6%C2%97%C2%A5".
+TEST(Redirects, LocationBytesBeyondAsciiGoBackAsSent)
+{
+    RouteServer server;
+    server.Route("/", RouteServer::Response(302, {}, "Location: /x\xe6\x97\xa5\r\n"));
+    server.Route("/x%E6%97%A5", RouteServer::Response(200, "there"));
+    TIdHTTP http;
+    EXPECT_EQ(OutcomeOf(http, server.Url()), u"result: there"_qs);
+    ASSERT_EQ(server.Server().RequestHeads().size(), 2);
+    EXPECT_TRUE(server.Server().RequestHeads().at(1).startsWith("GET /x%E6%97%A5 HTTP/1.1\r\n"));
+}
+
 TEST(Outcome, SwitchingProtocolsEndsWithoutWaitingForTheServer)
 {
     TestServer server(Canned("HTTP/1.1 101 Switching Protocols\r\n\r\n"));

@@ -470,6 +470,35 @@ def two_copies(binary, artifacts, server, first_closes_first):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def emptied_then_unchanged(binary, artifacts, server):
+    """The only entry deleted, then closed: the file is empty but for its mark, and the next
+    start shows an empty list. That start, closed without a change, leaves the file alone."""
+    folder = portable_copy(binary, [server.url("/first.html")])
+    path = os.path.join(folder, "MyApp.dat")
+    program = None
+    try:
+        program = Program(folder, artifacts, "emptied")
+        started(program)
+        delete_chosen(program, server, "/first.html")
+        close_window(program)
+        file_holds(folder, [])
+        program.stop()
+
+        os.utime(path, (946684800, 946684800))  # long past: any rewrite would show
+        before = os.stat(path).st_mtime_ns
+        program = Program(folder, artifacts, "unchanged")
+        started(program)
+        list_is_back(program, [])
+        close_window(program)
+        expect(os.stat(path).st_mtime_ns == before, "the file's time unchanged after a start "
+               "without changes", os.stat(path).st_mtime_ns)
+        file_holds(folder, [])
+    finally:
+        if program is not None:
+            program.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def list_is_back(program, entries):
     wait_for(lambda: (program.bookmark_entries() == entries, program.bookmark_entries()),
              f"the drop-down list {entries}", timeout=10)
@@ -569,6 +598,9 @@ def main():
         program.stop()
         program = None
 
+        step("the only bookmark deleted: an empty file, an empty list at the next start, "
+             "and a start without changes leaves the file alone", emptied_then_unchanged,
+             binary, artifacts, server, live=False)
         step("two copies on one file, the first started closes first: both additions kept, "
              "the deletion stands", two_copies, binary, artifacts, server, True, live=False)
         step("two copies on one file, the second started closes first: both additions kept, "

@@ -10,6 +10,7 @@
 #include <memory>
 
 class BookmarkFile;
+class PageLookup;
 class QCheckBox;
 class QFrame;
 class QPushButton;
@@ -76,6 +77,9 @@ public:
     void EdgeBrowser1NewWindowRequested(TNewWindowRequest &args);
 
     TToastMessage *Toast() const { return ToastMessage; }
+    // True once the window was closed while a title lookup waited: the program ends, and a
+    // window closed that way during its creation step is never shown.
+    bool Closed() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,6 +94,7 @@ private:
     TToastMessage *ToastMessage = nullptr;
     QString caption_;
     std::unique_ptr<BookmarkFile> bookmarkFile_;
+    std::unique_ptr<PageLookup> lookup_; // after IdHTTP1: its worker ends before the client goes
     bool placed_ = false;
 };
 

@@ -37,8 +37,11 @@ int main(int argc, char **argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form,
                      [form](QSessionManager &) { form->close(); });
 
-    form->show();
-    app.exec();
+    // Closed while its start-up lookup waited: the program ends without showing it.
+    if (!form->Closed()) {
+        form->show();
+        app.exec();
+    }
 
     app.Guard([form] { form->FormDestroy(); });
     delete form;

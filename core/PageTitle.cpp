@@ -168,3 +168,13 @@ std::optional<QString> ExtractPageTitle(const QString &body)
     }
     return std::nullopt;
 }
+
+QString CutTitle(const QString &title)
+{
+    if (title.size() <= MaxTitleLength)
+        return title;
+    qsizetype length = MaxTitleLength;
+    if (title.at(length - 1).isHighSurrogate() && title.at(length).isLowSurrogate())
+        --length;
+    return title.left(length);
+}

@@ -24,10 +24,14 @@ bool isBlank(const QUrl &url)
 class PopupWindow : public QWebEngineView
 {
 public:
-    explicit PopupWindow(const std::function<void(QWebEngineNewWindowRequest &)> &openPopup)
+    explicit PopupWindow(const std::function<void(QWebEngineNewWindowRequest &)> &openPopup,
+                         QWebEnginePage *adopted = nullptr)
     {
         setAttribute(Qt::WA_DeleteOnClose);
-        setPage(new QWebEnginePage(TEdgeBrowser::Profile(), this));
+        if (adopted)
+            adopted->setParent(this);
+        setPage(adopted ? adopted : new QWebEnginePage(TEdgeBrowser::Profile(), this));
+        setWindowTitle(this->page()->title()); // an adopted page may have its title already
         connect(page(), &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
         connect(page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
         connect(page(), &QWebEnginePage::newWindowRequested, this, openPopup);
@@ -70,6 +74,10 @@ QWebEngineView *TEdgeBrowser::View() const
 
 void TEdgeBrowser::Navigate(const QString &address)
 {
+    if (prepared_) {
+        openPreparedView(address);
+        return;
+    }
     if (view_) {
         view_->setUrl(QUrl(address));
         return;
@@ -82,21 +90,41 @@ void TEdgeBrowser::Navigate(const QString &address)
     }
 }
 
+void TEdgeBrowser::Prepare()
+{
+    if (view_ || creationStarted_)
+        return;
+    creationStarted_ = true;
+    prepared_ = true;
+    makeView();
+    view_->hide();
+}
+
+// The first Navigate on a prepared view does what it would have done before the view existed:
+// the view appears, and opens the address unless it is blank.
+void TEdgeBrowser::openPreparedView(const QString &address)
+{
+    prepared_ = false;
+    view_->show();
+    if (!address.trimmed().isEmpty())
+        view_->setUrl(QUrl(address));
+}
+
 void TEdgeBrowser::GoBack()
 {
-    if (view_)
+    if (view_ && !prepared_)
         view_->back();
 }
 
 void TEdgeBrowser::GoForward()
 {
-    if (view_)
+    if (view_ && !prepared_)
         view_->forward();
 }
 
 void TEdgeBrowser::Refresh()
 {
-    if (view_)
+    if (view_ && !prepared_)
         view_->reload();
 }
 
@@ -110,6 +138,15 @@ QString TEdgeBrowser::LocationURL() const
 
 void TEdgeBrowser::createView()
 {
+    if (view_)
+        return; // prepared meanwhile
+    makeView();
+    if (!pendingAddress_.isEmpty())
+        view_->setUrl(QUrl(std::exchange(pendingAddress_, QString())));
+}
+
+void TEdgeBrowser::makeView()
+{
     auto *view = new QWebEngineView(this);
     auto *page = new QWebEnginePage(Profile(), view);
     view->setPage(page);
@@ -122,8 +159,6 @@ void TEdgeBrowser::createView()
     connect(page, &QWebEnginePage::newWindowRequested, this, &TEdgeBrowser::handleNewWindow);
 
     emit Created();
-    if (!pendingAddress_.isEmpty())
-        view->setUrl(QUrl(std::exchange(pendingAddress_, QString())));
 }
 
 // A new document begins to load at one of two moments, and only then: a navigation the page
@@ -156,6 +191,10 @@ void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
 {
     TNewWindowRequest args(request.requestedUrl());
     emit OnNewWindowRequested(args);
+    if (args.Deferral()) {
+        deferNewWindow(request, *args.Deferral());
+        return;
+    }
     if (args.Handled())
         return;
     openPopup(request);
@@ -163,11 +202,35 @@ void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
 
 void TEdgeBrowser::openPopup(QWebEngineNewWindowRequest &request)
 {
-    auto *popup = new PopupWindow([browser = QPointer(this)](QWebEngineNewWindowRequest &inner) {
-        if (browser)
-            browser->openPopup(inner);
-    });
-    request.openIn(popup->page());
+    auto *page = new QWebEnginePage(Profile(), this);
+    request.openIn(page);
+    showPopup(page);
+}
+
+void TEdgeBrowser::showPopup(QWebEnginePage *page)
+{
+    auto *popup = new PopupWindow(
+        [browser = QPointer(this)](QWebEngineNewWindowRequest &inner) {
+            if (browser)
+                browser->openPopup(inner);
+        },
+        page);
     emit PopupOpened(popup);
     popup->show();
+}
+
+// A request must be taken during its signal or nothing ever opens: the new page goes into a
+// page of no window until the host decides, then into a window of the view's own or away.
+void TEdgeBrowser::deferNewWindow(QWebEngineNewWindowRequest &request, TNewWindowDeferral &deferral)
+{
+    auto *waiting = new QWebEnginePage(Profile(), this);
+    request.openIn(waiting);
+    deferral.complete_ = [browser = QPointer(this), waiting = QPointer(waiting)](bool handled) {
+        if (!browser || !waiting)
+            return;
+        if (handled)
+            waiting->deleteLater();
+        else
+            browser->showPopup(waiting);
+    };
 }

@@ -7,26 +7,57 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 class QStackedLayout;
 
+// A new-window request kept open past its event: the page the request opens waits, unseen,
+// until Complete says what the host decided.
+class TNewWindowDeferral
+{
+public:
+    // Handled: nothing opens (the waiting page is dropped); otherwise the view's own window
+    // shows the page. Only the first call counts.
+    void Complete(bool handled)
+    {
+        if (auto complete = std::exchange(complete_, nullptr))
+            complete(handled);
+    }
+
+private:
+    friend class TEdgeBrowser;
+    std::function<void(bool handled)> complete_;
+};
+
 // A page's request for a new window. Leaving Handled false lets the view open a window of
-// its own; setting it keeps the view from opening anything.
+// its own; setting it keeps the view from opening anything. A host that cannot decide during
+// the event takes a deferral and completes it later.
 class TNewWindowRequest
 {
 public:
     explicit TNewWindowRequest(QUrl uri) : uri_(std::move(uri)) { }
     QString Get_uri() const { return uri_.toString(QUrl::FullyEncoded); }
+    const QUrl &Uri() const { return uri_; }
     void Set_Handled(bool handled) { handled_ = handled; }
     bool Handled() const { return handled_; }
+    std::shared_ptr<TNewWindowDeferral> GetDeferral()
+    {
+        if (!deferral_)
+            deferral_ = std::make_shared<TNewWindowDeferral>();
+        return deferral_;
+    }
+    const std::shared_ptr<TNewWindowDeferral> &Deferral() const { return deferral_; }
 
 private:
     QUrl uri_;
     bool handled_ = false;
+    std::shared_ptr<TNewWindowDeferral> deferral_;
 };
 
 class TEdgeBrowser : public QWidget
@@ -37,6 +68,9 @@ public:
     ~TEdgeBrowser() override;
 
     void Navigate(const QString &address);
+    // Creates the view now, hidden and empty, so that the engine starts while the caller
+    // waits for something else; the first Navigate then shows it as if it were created then.
+    void Prepare();
     void GoBack();
     void GoForward();
     void Refresh();
@@ -61,16 +95,21 @@ signals:
 
 private:
     void createView();
+    void makeView();
+    void openPreparedView(const QString &address);
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
     void handleUrlChanged(const QUrl &url);
     void reportContentLoading(const QUrl &url);
     void handleNewWindow(QWebEngineNewWindowRequest &request);
     void openPopup(QWebEngineNewWindowRequest &request);
+    void showPopup(QWebEnginePage *page);
+    void deferNewWindow(QWebEngineNewWindowRequest &request, TNewWindowDeferral &deferral);
 
     QStackedLayout *layout_ = nullptr;
     QPointer<QWebEngineView> view_;
     QString pendingAddress_;
     bool creationStarted_ = false;
+    bool prepared_ = false; // made by Prepare and not yet asked to open anything
     bool loadingFailed_ = false;
     quint64 navigationId_ = 0;
     QUrl lastReportedUrl_;

@@ -10,6 +10,7 @@
 #include "platform/WindowOpacity.h"
 #include "platform/WindowStacking.h"
 #include "platform/net/TIdHTTP.h"
+#include "ui/PageLookup.h"
 #include "ui/TAddressBox.h"
 #include "ui/TApplication.h"
 #include "ui/TBrowserRuntime.h"
@@ -82,16 +83,6 @@ QPushButton *makeButton(QWidget *parent, const char *name, const ControlPlace &p
     return button;
 }
 
-// Shows the busy cursor while a blocking fetch holds the window.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : TForm(parent)
@@ -107,6 +98,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     resize(ClientSize);
 
     IdHTTP1 = std::make_unique<TIdHTTP>();
+    lookup_ = std::make_unique<PageLookup>(*IdHTTP1, *this);
     buildControls();
     wireHandlers();
     // The browser's own keys, downloads, dialogs and full screen, on the view once it exists.
@@ -115,6 +107,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 
 TForm1::~TForm1()
 {
+    lookup_.reset(); // before the controls go: a lookup abandoned at close may still be ending
     delete ToastMessage;
     if (Form1 == this)
         Form1 = nullptr;
@@ -199,10 +192,12 @@ void TForm1::buildBottomBar()
 void TForm1::wireHandlers()
 {
     // Every handler runs inside the error guard: its error ends it and is shown, and
-    // never travels into Qt's or the web engine's code.
-    const auto guarded = [](auto handler) {
-        return [handler](auto &&...args) {
-            TApplication::Instance()->Guard([&] { handler(args...); });
+    // never travels into Qt's or the web engine's code. While a title lookup waits, handlers
+    // wait behind it in the order they fired, as they would behind a fetch holding the thread.
+    const auto guarded = [this](auto handler) {
+        return [this, handler](auto... args) {
+            lookup_->Run(
+                [handler, args...] { TApplication::Instance()->Guard([&] { handler(args...); }); });
         };
     };
     const auto on = [this, guarded](auto *sender, auto signal, void (TForm1::*handler)()) {
@@ -226,8 +221,24 @@ void TForm1::wireHandlers()
             }));
     connect(EdgeBrowser1, &TEdgeBrowser::OnDocumentTitleChanged, this,
             guarded([this](const QString &title) { EdgeBrowser1DocumentTitleChanged(title); }));
-    connect(EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, this,
-            guarded([this](TNewWindowRequest &args) { EdgeBrowser1NewWindowRequested(args); }));
+    // A new-window request is answered during its signal or never: one that must wait is
+    // held open and decided afterwards by the same handler.
+    connect(
+        EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, this, [this](TNewWindowRequest &args) {
+            if (!lookup_->Holds()) {
+                TApplication::Instance()->Guard([&] { EdgeBrowser1NewWindowRequested(args); });
+                return;
+            }
+            lookup_->Run([this, uri = args.Uri(), deferral = args.GetDeferral()] {
+                TNewWindowRequest request(uri);
+                TApplication::Instance()->Guard([&] { EdgeBrowser1NewWindowRequested(request); });
+                deferral->Complete(request.Handled());
+            });
+        });
+
+    // The engine starts while the first slow lookup waits, unseen until the view opens.
+    connect(lookup_.get(), &PageLookup::Waiting, EdgeBrowser1, &TEdgeBrowser::Prepare,
+            Qt::SingleShotConnection);
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -253,14 +264,15 @@ void TForm1::SetCaption(const QString &caption)
 
 bool TForm1::FetchPageTitle(const QString &address)
 {
-    QString body;
-    {
-        BusyCursor busy;
-        body = IdHTTP1->Get(address);
-    }
+    const QString body = lookup_->Get(address);
     const std::optional<QString> title = ExtractPageTitle(body);
-    SetCaption(title.value_or(FallbackCaption));
+    SetCaption(CutTitle(title.value_or(FallbackCaption)));
     return title.has_value();
+}
+
+bool TForm1::Closed() const
+{
+    return lookup_->WindowClosed();
 }
 
 void TForm1::FormCreate()

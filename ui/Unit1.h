@@ -11,6 +11,7 @@
 #include <memory>
 
 class BookmarkFile;
+class PageLookup;
 class QCheckBox;
 class QFrame;
 class QPushButton;
@@ -77,6 +78,9 @@ public:
     void EdgeBrowser1NewWindowRequested(TNewWindowRequest &args);
 
     TToastMessage *Toast() const { return ToastMessage; }
+    // True once the window was closed while a title lookup waited: the program ends, and a
+    // window closed that way during its creation step is never shown.
+    bool Closed() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -94,6 +98,7 @@ private:
     // Entries bookmarked or moved to the top during this run: kept when another copy of the
     // program removed them from the file meanwhile.
     QStringList bookmarksTouched_;
+    std::unique_ptr<PageLookup> lookup_; // after IdHTTP1: its worker ends before the client goes
     bool placed_ = false;
 };
 

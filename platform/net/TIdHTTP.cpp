@@ -3,6 +3,7 @@
 #include "platform/net/TIdHTTP.h"
 
 #include "core/BodyDecoder.h"
+#include "core/Exception.h"
 #include "core/HttpAddress.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpErrors.h"
@@ -14,7 +15,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -70,6 +76,7 @@ QByteArray MultipartClosingDelimiter(const QByteArray &contentType)
 struct TIdHTTP::Exchange
 {
     TIdHTTP::Limits limits;
+    const std::atomic<bool> *abandoned = nullptr;
     Clock::time_point deadline;
     Clock::time_point lastActivity;
     curl_off_t lastDown = 0;
@@ -208,6 +215,8 @@ int TIdHTTP::Exchange::OnProgress(void *user, curl_off_t, curl_off_t down, curl_
                                   curl_off_t up)
 {
     auto *x = static_cast<Exchange *>(user);
+    if (x->abandoned->load())
+        return 1;
     const Clock::time_point now = Clock::now();
     if (down != x->lastDown || up != x->lastUp) {
         x->lastDown = down;
@@ -231,6 +240,13 @@ struct TIdHTTP::Private
     Limits limits;
     QByteArray extraCaFile;
     CookieStore cookies;
+    // Abandon() may come from another thread: it shuts the open sockets down to wake libcurl.
+    std::atomic<bool> abandoned { false };
+    std::mutex socketsLock;
+    std::vector<curl_socket_t> sockets;
+
+    static curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address);
+    static int CloseSocket(void *user, curl_socket_t socket);
 
     ~Private()
     {
@@ -288,7 +304,40 @@ CURL *TIdHTTP::Private::NewHandle()
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Exchange::OnBody);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Exchange::OnProgress);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &Private::OpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &Private::CloseSocket);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, this);
     return c;
+}
+
+curl_socket_t TIdHTTP::Private::OpenSocket(void *user, curlsocktype, curl_sockaddr *address)
+{
+    auto *self = static_cast<Private *>(user);
+    const std::lock_guard lock(self->socketsLock);
+    if (self->abandoned.load())
+        return CURL_SOCKET_BAD;
+    const curl_socket_t s
+        = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s != CURL_SOCKET_BAD)
+        self->sockets.push_back(s);
+    return s;
+}
+
+int TIdHTTP::Private::CloseSocket(void *user, curl_socket_t socket)
+{
+    auto *self = static_cast<Private *>(user);
+    const std::lock_guard lock(self->socketsLock);
+    std::erase(self->sockets, socket);
+    return close(socket);
+}
+
+void TIdHTTP::Abandon()
+{
+    const std::lock_guard lock(d->socketsLock);
+    d->abandoned.store(true);
+    for (const curl_socket_t s : d->sockets)
+        shutdown(s, SHUT_RDWR);
 }
 
 void TIdHTTP::Private::NewConnectionCache()
@@ -348,6 +397,8 @@ QString TIdHTTP::Get(const QString &address)
 
 void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point deadline, Exchange &x)
 {
+    if (abandoned.load())
+        throw EAbort();
     const QByteArray host = ConnectHost(address);
     if (host.isEmpty() || address.port < 0) {
         // Another host than the kept connection's, as far as it goes: that one is closed.
@@ -377,6 +428,7 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
         headers = curl_slist_append(headers, line.constData());
 
     x.limits = limits;
+    x.abandoned = &abandoned;
     x.deadline = deadline;
     x.lastActivity = Clock::now();
     const auto remaining
@@ -397,6 +449,8 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
+    if (abandoned.load())
+        throw EAbort();
 
     const TransferFailure failure = Failure(rc, x, address.scheme == QLatin1String("https"));
 

@@ -28,6 +28,11 @@ public:
     // platform/net/HttpErrors.h.
     QString Get(const QString &address);
 
+    // Safe from any thread: ends a Get running on another thread at once (its socket is shut
+    // down, so a silent server cannot hold it) and makes it and every later Get raise EAbort.
+    // For a caller that gives the client up, as a closing window does.
+    void Abandon();
+
     void SetLimits(const Limits &limits);
     // A PEM file of further CA certificates trusted besides the system's roots (for tests with
     // their own CA). Verification itself is never switched off.

@@ -177,3 +177,28 @@ TEST(ExtractPageTitle, PatternReferenceRunsThroughJit)
 }
 
 } // namespace
+
+TEST(CutTitle, KeepsTheFirst4096UnitsWithoutSplittingAPair)
+{
+    const QString pair = QStringLiteral(u"\U0001F600"); // two UTF-16 units
+    const QString long4095 = QString(4095, u'a');
+    const struct
+    {
+        const char *name;
+        QString title;
+        QString caption;
+    } cases[] = {
+        { "empty", QString(), QString() },
+        { "short", QStringLiteral(u"日本語の題名"), QStringLiteral(u"日本語の題名") },
+        { "exactly the limit", QString(4096, u'x'), QString(4096, u'x') },
+        { "one over", QString(4096, u'x') + u'y', QString(4096, u'x') },
+        { "five megabytes", QString(5 * 1024 * 1024, u'z'), QString(4096, u'z') },
+        { "pair across the cut", long4095 + pair + u'b', long4095 },
+        { "pair ending at the cut", QString(4094, u'a') + pair + u'b', QString(4094, u'a') + pair },
+    };
+    for (const auto &c : cases) {
+        const QString cut = CutTitle(c.title);
+        EXPECT_EQ(cut.size(), c.caption.size()) << c.name;
+        EXPECT_TRUE(cut == c.caption) << c.name;
+    }
+}

@@ -1,0 +1,336 @@
+// While a title lookup waits on a slow server the window keeps drawing, and everything else
+// it would have done (input, the view's events, another Go) happens after the lookup, in the
+// order it came; closing the window ends the lookup at once.
+#include "support/MainWindowFixture.h"
+#include "support/RouteServer.h"
+
+#include "core/Exception.h"
+#include "core/PageTitle.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QProcess>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+// Holds the server's answers to the program's own lookups until the test opens it.
+class Gate
+{
+public:
+    // Called on the server's thread: marks the request as arrived and waits (at most 20 s).
+    void Pass()
+    {
+        std::unique_lock lock(mutex_);
+        ++arrived_;
+        cv_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+    }
+    void Open()
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    void Close()
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+        arrived_ = 0;
+    }
+    bool IsOpen()
+    {
+        const std::lock_guard lock(mutex_);
+        return open_;
+    }
+    int Arrived()
+    {
+        const std::lock_guard lock(mutex_);
+        return arrived_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
+    int arrived_ = 0;
+};
+
+bool isLookup(const QByteArray &head)
+{
+    return head.contains("User-Agent: Mozilla/3.0 (compatible; Indy Library)");
+}
+
+QByteArray titled(const QByteArray &title)
+{
+    return RouteServer::Response(
+        200, "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>");
+}
+
+// Real X input, as the window system delivers it (to the focused window, or at a point).
+void xdotool(const QStringList &args)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
+        << args.join(' ').toStdString();
+}
+
+void clickAt(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+              QStringLiteral("click"), QStringLiteral("1") });
+}
+
+class MainWindowLookup : public MainWindow
+{
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        watchLoading();
+        // Gated lookups: "/slow" has a title, "/quiet" none. The view itself is answered at once.
+        for (const char *path : { "/slow", "/quiet" }) {
+            const bool hasTitle = QByteArray(path) == "/slow";
+            server.Route(path, [this, hasTitle](const QByteArray &head) {
+                if (isLookup(head))
+                    gate.Pass();
+                return hasTitle ? titled("Fetched slow") : RouteServer::Response(200, "none");
+            });
+        }
+        for (const char *name : { "page", "next", "two" }) {
+            server.Route(QByteArray("/") + name, [this, name](const QByteArray &head) {
+                const std::lock_guard lock(logLock);
+                requests << QByteArray(name) + (isLookup(head) ? " lookup" : " view");
+                return titled((isLookup(head) ? "Fetched " : "Rendered ") + QByteArray(name));
+            });
+        }
+    }
+
+    void TearDown() override
+    {
+        gate.Open();
+        MainWindow::TearDown();
+    }
+
+    QString url(const char *path) const { return server.Url(QString::fromLatin1(path)); }
+
+    // Once the gated lookup's request has reached the server: meanwhile(); 600 ms later, with
+    // the lookup still waiting, during(); then the server answers.
+    void whileWaiting(std::function<void()> meanwhile, std::function<void()> during = {})
+    {
+        auto *poll = new QTimer(form.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, form.get(), [=, this] {
+            if (gate.Arrived() == 0)
+                return;
+            poll->deleteLater();
+            poll->stop();
+            meanwhile();
+            QTimer::singleShot(600, [=, this] {
+                if (during)
+                    during();
+                gate.Open();
+            });
+        });
+        poll->start();
+    }
+
+    void openPage()
+    {
+        form->EdgeBrowser1->Navigate(url("/page"));
+        ASSERT_TRUE(waitForPage(url("/page")));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return form->Caption() == "Fetched page"; }, PageTimeout));
+    }
+
+    QStringList requestLog()
+    {
+        const std::lock_guard lock(logLock);
+        return QString::fromLatin1(requests.join('|')).split('|', Qt::SkipEmptyParts);
+    }
+
+    RouteServer server;
+    Gate gate;
+    std::mutex logLock;
+    QByteArrayList requests;
+};
+
+// The creation step's Go (the notice that "B" needs comes from that step) on a slow address.
+TEST_F(MainWindowLookup, KeyAndClickDuringALookupAreAppliedAfterItInTheirOrder)
+{
+    const QString address = url("/quiet");
+    form->ComboBox1->SetText(address);
+    const QStringList listBefore = form->ComboBox1->Items();
+    whileWaiting(
+        [&] {
+            form->ComboBox1->setFocus();
+            xdotool({ QStringLiteral("type"), QStringLiteral("x") });
+            clickAt(form->Button4); // "B": bookmarks the box text
+        },
+        [&] {
+            EXPECT_EQ(form->ComboBox1->Text(), address) << "the key was applied during the lookup";
+            EXPECT_EQ(form->ComboBox1->Items(), listBefore) << "the click was applied during it";
+            ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        });
+    form->FormCreate();
+    EXPECT_TRUE(gate.IsOpen());
+    EXPECT_EQ(form->Caption(), "Quillmoor");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The key went into the box before the click bookmarked the box's text.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->ComboBox1->Items().size() == listBefore.size() + 1; }, PageTimeout));
+    EXPECT_EQ(form->ComboBox1->Items().front(), address + "x");
+    EXPECT_EQ(form->ComboBox1->Text(), address + "x");
+    EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+TEST_F(MainWindowLookup, TitleChangeAndNewWindowDuringALookupAreHandledAfterItInOrder)
+{
+    for (const bool ticked : { false, true }) {
+        SCOPED_TRACE(ticked ? "OpenNewWindow ticked" : "OpenNewWindow clear");
+        form->CheckBox2->setChecked(ticked);
+        openPage();
+        QStringList log;
+        QWebEngineView *popup = nullptr;
+        const auto captions = QObject::connect(form.get(), &QWidget::windowTitleChanged,
+                                               [&](const QString &t) { log << "caption " + t; });
+        const auto urls = QObject::connect(form->EdgeBrowser1->View(), &QWebEngineView::urlChanged,
+                                           [&](const QUrl &u) { log << "view " + u.path(); });
+        const auto popups = QObject::connect(form->EdgeBrowser1, &TEdgeBrowser::PopupOpened,
+                                             [&](QWebEngineView *v) {
+                                                 popup = v;
+                                                 log << "popup";
+                                             });
+        const int lookupsBefore = requestLog().count("page lookup");
+        whileWaiting(
+            [&] {
+                form->EdgeBrowser1->View()->page()->runJavaScript(
+                    "document.title = 'changed'; window.open('/next');");
+            },
+            [&] {
+                EXPECT_EQ(log, QStringList {});
+                EXPECT_EQ(requestLog().count("page lookup"), lookupsBefore);
+            });
+        go(url("/quiet"));
+        if (ticked) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popup && popup->url().path() == "/next"; },
+                                        PageTimeout));
+            EXPECT_EQ(log.mid(0, 3),
+                      (QStringList { "caption Quillmoor", "caption Fetched page", "popup" }));
+            EXPECT_EQ(viewUrl(), QUrl(url("/page")));
+            popup->close();
+        } else {
+            ASSERT_TRUE(waitForPage(url("/next")));
+            EXPECT_EQ(log.mid(0, 3),
+                      (QStringList { "caption Quillmoor", "caption Fetched page", "view /next" }));
+            EXPECT_EQ(popup, nullptr);
+        }
+        QObject::disconnect(captions);
+        QObject::disconnect(urls);
+        QObject::disconnect(popups);
+        gate.Close();
+    }
+    EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+TEST_F(MainWindowLookup, CaptionIsSetBeforeTheViewIsAskedToNavigate)
+{
+    QStringList captionsAtNavigation;
+    QObject::connect(form->EdgeBrowser1, &TEdgeBrowser::Created, form.get(), [&] {
+        QObject::connect(form->EdgeBrowser1->View(), &QWebEngineView::urlChanged,
+                         [&](const QUrl &) { captionsAtNavigation << form->Caption(); });
+    });
+    whileWaiting([] {},
+                 [&] {
+                     EXPECT_TRUE(viewUrl().isEmpty());
+                     EXPECT_EQ(form->ComboBox1->Text(), url("/slow"));
+                     EXPECT_EQ(form->Caption(), "Quillmoor2022");
+                 });
+    go(url("/slow"));
+    ASSERT_TRUE(waitForPage(url("/slow")));
+    ASSERT_FALSE(captionsAtNavigation.isEmpty());
+    EXPECT_EQ(captionsAtNavigation.first(), "Fetched slow");
+    EXPECT_EQ(form->ComboBox1->Text(), url("/slow"));
+}
+
+TEST_F(MainWindowLookup, SecondGoDuringALookupWaitsForIt)
+{
+    QStringList log;
+    QObject::connect(form.get(), &QWidget::windowTitleChanged,
+                     [&](const QString &t) { log << "caption " + t; });
+    QObject::connect(form->EdgeBrowser1, &TEdgeBrowser::Created, form.get(), [&] {
+        QObject::connect(form->EdgeBrowser1->View(), &QWebEngineView::urlChanged,
+                         [&](const QUrl &u) { log << "view " + u.path(); });
+    });
+    whileWaiting(
+        [&] {
+            form->ComboBox1->SetText(url("/two"));
+            form->Button1->click();
+        },
+        [&] { EXPECT_EQ(requestLog(), QStringList {}) << "the second Go started"; });
+    go(url("/slow"));
+    ASSERT_TRUE(waitForPage(url("/two")));
+    EXPECT_EQ(
+        log.mid(0, 4),
+        (QStringList { "caption Fetched slow", "view /slow", "caption Fetched two", "view /two" }));
+    EXPECT_EQ(requestLog().mid(0, 2), (QStringList { "two lookup", "two view" }));
+    EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+// A close from the program's side (a stop signal or the end of the session closes the window
+// this way) abandons the lookup at once: Go ends silently, before the server has answered.
+TEST_F(MainWindowLookup, ClosingDuringALookupAbandonsItAtOnce)
+{
+    const QString caption = form->Caption();
+    whileWaiting([&] { form->close(); });
+    go(url("/slow"));
+    EXPECT_FALSE(gate.IsOpen()) << "the lookup waited for the server's answer";
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Caption(), caption);
+    EXPECT_TRUE(viewUrl().isEmpty());
+    EXPECT_TRUE(errors.texts.isEmpty());
+    // The abandoned client makes no further request.
+    EXPECT_THROW(form->FetchPageTitle(url("/page")), EAbort);
+    EXPECT_EQ(requestLog(), QStringList {});
+}
+
+// The window manager's close (Alt+F4 in openbox) reaches Qt as input, which the wait holds
+// like every other: it closes the window as soon as the lookup has ended.
+TEST_F(MainWindowLookup, WindowManagerCloseDuringALookupClosesAfterIt)
+{
+    whileWaiting(
+        [&] {
+            xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                      QString::number(form->winId()), QStringLiteral("key"),
+                      QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4") });
+        },
+        [&] { EXPECT_TRUE(form->isVisible()); });
+    go(url("/slow"));
+    EXPECT_EQ(form->Caption(), "Fetched slow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, PageTimeout));
+}
+
+TEST_F(MainWindowLookup, HugeTitleGivesACaptionOfItsFirst4096Characters)
+{
+    QByteArray title;
+    for (int i = 0; title.size() < 5 * 1024 * 1024; ++i)
+        title += QByteArray::number(i % 10);
+    server.Route("/huge", titled(title));
+    ASSERT_TRUE(form->FetchPageTitle(url("/huge")));
+    EXPECT_EQ(form->Caption().size(), MaxTitleLength);
+    EXPECT_EQ(form->Caption(), QString::fromLatin1(title.left(MaxTitleLength)));
+    EXPECT_EQ(form->windowTitle(), form->Caption());
+}
+
+} // namespace

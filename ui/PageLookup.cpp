@@ -1,0 +1,211 @@
+// Runs the title lookup's fetch on one worker thread and waits for it in a nested event loop
+// that holds user input back; queues the window's handlers that fire meanwhile and runs them,
+// in order, once the lookup has ended.
+#include "ui/PageLookup.h"
+
+#include "core/Exception.h"
+#include "platform/net/TIdHTTP.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Most lookups of a near server end within this; waiting that long on the thread costs no
+// frame, and spares the event loop's round trips.
+constexpr std::chrono::milliseconds FirstWait { 2 };
+
+const QEvent::Type WakeEvent = QEvent::Type(QEvent::registerEventType());
+constexpr int WokenCode = 0x51554c; // the nested loop's exit code when this program ends it
+
+// Shows the busy cursor while a lookup waits.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+} // namespace
+
+PageLookup::PageLookup(TIdHTTP &client, QWidget &window) : client_(client), window_(window)
+{
+    window_.installEventFilter(this);
+}
+
+PageLookup::~PageLookup()
+{
+    if (!worker_.joinable())
+        return;
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+        if (jobRunning_)
+            client_.Abandon(); // only an abandoned lookup can still run: end it now
+    }
+    workerCv_.notify_one();
+    worker_.join();
+}
+
+QString PageLookup::Get(const QString &address)
+{
+    while (active_ && !abandoned_)
+        waitForWake();
+    if (abandoned_)
+        throw EAbort();
+    active_ = true;
+    BusyCursor busy;
+    if (!worker_.joinable())
+        worker_ = std::thread(&PageLookup::work, this);
+
+    std::unique_lock lock(mutex_);
+    address_ = address;
+    jobPending_ = true;
+    jobDone_ = false;
+    workerCv_.notify_one();
+    if (!doneCv_.wait_for(lock, FirstWait, [this] { return jobDone_; })) {
+        waitingInLoop_ = true;
+        lock.unlock();
+        emit Waiting();
+        for (;;) {
+            {
+                const std::lock_guard check(mutex_);
+                if (jobDone_)
+                    break;
+            }
+            if (abandoned_)
+                break;
+            waitForWake();
+        }
+        lock.lock();
+        waitingInLoop_ = false;
+    }
+    if (!jobDone_) {
+        active_ = false;
+        throw EAbort(); // abandoned: the worker ends on its own, its result unused
+    }
+    const QString body = std::exchange(body_, QString());
+    const std::exception_ptr error = std::exchange(error_, nullptr);
+    lock.unlock();
+
+    active_ = false;
+    wake(); // a Get that waits its turn
+    if (!held_.empty())
+        QMetaObject::invokeMethod(this, &PageLookup::drain, Qt::QueuedConnection);
+    if (error)
+        std::rethrow_exception(error);
+    return body;
+}
+
+void PageLookup::work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        workerCv_.wait(lock, [this] { return stop_ || jobPending_; });
+        if (stop_)
+            return;
+        jobPending_ = false;
+        jobRunning_ = true;
+        const QString address = address_;
+        lock.unlock();
+        QString body;
+        std::exception_ptr error;
+        try {
+            body = client_.Get(address);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        body_ = std::move(body);
+        error_ = error;
+        jobRunning_ = false;
+        jobDone_ = true;
+        doneCv_.notify_one();
+        if (waitingInLoop_)
+            QCoreApplication::postEvent(this, new QEvent(WakeEvent));
+    }
+}
+
+// Input to the window's widgets stays in the window system's queue (Qt keeps it in order and
+// delivers it to the next loop that takes input); everything else, painting, the page's
+// engine, timers and the window's close, goes on.
+void PageLookup::waitForWake()
+{
+    QEventLoop loop;
+    loops_.push_back(&loop);
+    const int code = loop.exec(QEventLoop::ExcludeUserInputEvents);
+    std::erase(loops_, &loop);
+    // Ended from elsewhere: the application quits, which only the window's close does.
+    if (code != WokenCode)
+        abandon();
+}
+
+void PageLookup::wake()
+{
+    for (QEventLoop *loop : loops_)
+        loop->exit(WokenCode);
+}
+
+void PageLookup::abandon()
+{
+    if (abandoned_)
+        return;
+    abandoned_ = true;
+    held_.clear();
+    client_.Abandon();
+    wake();
+}
+
+void PageLookup::customEvent(QEvent *event)
+{
+    if (event->type() == WakeEvent)
+        wake();
+}
+
+bool PageLookup::eventFilter(QObject *watched, QEvent *event)
+{
+    // Whether the window really closes is known only once it has handled the event.
+    if (watched == &window_ && event->type() == QEvent::Close && active_ && !resendingClose_) {
+        resendingClose_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        resendingClose_ = false;
+        if (event->isAccepted()) {
+            windowClosed_ = true;
+            abandon();
+        }
+        return true;
+    }
+    return false;
+}
+
+void PageLookup::Run(std::function<void()> handler)
+{
+    if (abandoned_)
+        return;
+    // A handler that fires inside one being run from the queue runs at once, as it would have.
+    if (Holds()) {
+        held_.push_back(std::move(handler));
+        return;
+    }
+    handler();
+}
+
+void PageLookup::drain()
+{
+    if (draining_)
+        return;
+    draining_ = true;
+    while (!active_ && !held_.empty()) {
+        const std::function<void()> handler = std::move(held_.front());
+        held_.pop_front();
+        handler();
+    }
+    draining_ = false;
+}

@@ -1,7 +1,9 @@
-// Start-up routine: the application object, the main window and its creation step, the
-// event loop, then the window's destroy step, even when the session ends or the process is
-// asked to stop.
+// Start-up routine: the command line, the application object, the main window and its
+// creation step, the event loop, then the window's destroy step, even when the session ends
+// or the process is asked to stop.
+#include "app/StartupArguments.h"
 #include "platform/TerminationSignals.h"
+#include "ui/TAddressBox.h"
 #include "ui/TApplication.h"
 #include "ui/Unit1.h"
 
@@ -12,13 +14,18 @@
 
 int main(int argc, char **argv)
 {
+    // --help, --version and mistakes end here, before any window or web engine exists.
+    StartupArguments arguments(argc, argv);
+    if (const std::optional<int> exitCode = arguments.ExitCode())
+        return *exitCode;
+
     // Chromium refuses to start as root with its sandbox on; an ordinary user keeps it.
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         std::fputs("Quillmoor: running as root, the web view's sandbox is off.\n", stderr);
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    TApplication app(argc, argv);
+    TApplication app(arguments.Argc(), arguments.Argv());
     QCoreApplication::setApplicationName(QStringLiteral("Quillmoor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOOR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmoor"));
@@ -29,6 +36,8 @@ int main(int argc, char **argv)
     QGuiApplication::setWindowIcon(icon);
 
     auto *form = new TForm1;
+    if (!arguments.Address().isEmpty())
+        form->ComboBox1->SetText(arguments.Address());
     app.Guard([form] { form->FormCreate(); });
 
     // Stop requests and the end of the desktop session close the window the normal way.

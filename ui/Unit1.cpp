@@ -4,6 +4,7 @@
 #include "core/BookmarkFile.h"
 #include "core/BookmarkList.h"
 #include "core/BookmarkPlace.h"
+#include "core/DisplayPlatform.h"
 #include "core/OpacityText.h"
 #include "core/PageTitle.h"
 #include "platform/TEdgeBrowser.h"
@@ -187,6 +188,20 @@ void TForm1::buildBottomBar()
     TrackBar1->setRange(50, 255);
     TrackBar1->setValue(255);
     setHint(TrackBar1, QStringLiteral("左にスライドすると透明度を調整できます"));
+
+    // Where the window system cannot keep the window above others or make it translucent
+    // (native Wayland), the option is shown disabled with the reason, instead of a box that
+    // does nothing. The box is cleared there: the window is not above others.
+    const WindowOptionsSupport support = WindowOptionsOn(QGuiApplication::platformName());
+    if (!support.StayOnTop) {
+        CheckBox1->setChecked(false);
+        CheckBox1->setEnabled(false);
+        setHint(CheckBox1, support.StayOnTopReason);
+    }
+    if (!support.Opacity) {
+        TrackBar1->setEnabled(false);
+        setHint(TrackBar1, support.OpacityReason);
+    }
 }
 
 void TForm1::wireHandlers()

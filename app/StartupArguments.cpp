@@ -1,0 +1,57 @@
+// Parses the command line and picks the display platform before any window or web engine
+// exists, so --help and --version work without a desktop.
+#include "app/StartupArguments.h"
+
+#include "core/DisplayPlatform.h"
+#include "platform/XServerProbe.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+bool localFileExists(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+bool environmentSet(const char *name)
+{
+    return !qEnvironmentVariableIsEmpty(name);
+}
+
+} // namespace
+
+StartupArguments::StartupArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments_.emplace_back(argv[i]);
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    line_ = ParseCommandLine(arguments, QStringLiteral(QUILLMOOR_VERSION), localFileExists);
+    if (line_.What == CommandLine::PrintAndExit) {
+        std::fputs(line_.Output.toLocal8Bit().constData(), line_.ToStandardError ? stderr : stdout);
+        exitCode_ = line_.ExitCode;
+        return;
+    }
+
+    DisplaySession session;
+    session.PlatformChosen = line_.PlatformChosen || environmentSet("QT_QPA_PLATFORM");
+    session.WaylandDisplaySet = environmentSet("WAYLAND_DISPLAY");
+    // Connecting costs a round trip: only when the answer can change the choice.
+    session.XServerReachable
+        = !session.PlatformChosen && session.WaylandDisplaySet && XServerReachable();
+    const QString platform = PreferredPlatform(session);
+    if (!platform.isEmpty()) {
+        // An argument rather than QT_QPA_PLATFORM, so programs started from here (a download
+        // opened with its application) keep the session's own choice.
+        arguments_.emplace_back("-platform");
+        arguments_.push_back(platform.toLocal8Bit());
+    }
+    for (QByteArray &argument : arguments_)
+        pointers_.push_back(argument.data());
+    argc_ = int(arguments_.size());
+    pointers_.push_back(nullptr);
+}

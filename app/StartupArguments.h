@@ -1,0 +1,33 @@
+// What the start makes of its command line and desktop before Qt starts: an address to
+// begin on, text to print instead of starting, and the arguments handed to Qt (with the
+// display platform the program asks for).
+#pragma once
+
+#include "core/CommandLine.h"
+
+#include <QByteArray>
+#include <optional>
+#include <vector>
+
+class StartupArguments
+{
+public:
+    StartupArguments(int argc, char **argv);
+
+    // Set when the program is to end at once: the text has been printed by then.
+    std::optional<int> ExitCode() const { return exitCode_; }
+
+    // The address box's initial text, or empty for the home address.
+    QString Address() const { return line_.Address; }
+
+    // Arguments for QApplication, valid as long as this object.
+    int &Argc() { return argc_; }
+    char **Argv() { return pointers_.data(); }
+
+private:
+    CommandLine line_;
+    std::optional<int> exitCode_;
+    std::vector<QByteArray> arguments_;
+    std::vector<char *> pointers_;
+    int argc_ = 0;
+};

@@ -1,0 +1,104 @@
+// Reads the command line before anything of the window or the web engine starts.
+#include "core/CommandLine.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+constexpr int UsageError = 2;
+
+// Options of QGuiApplication and QApplication that take a value, and those that do not. Qt
+// reads and removes them itself; they are known here only so they are not refused.
+const char *const QtValueOptions[]
+    = { "platform",        "platformpluginpath", "platformtheme", "plugin",
+        "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+        "style",           "stylesheet",         "display",       "name" };
+const char *const QtFlagOptions[] = { "reverse", "widgetcount", "nograb", "dograb", "sync" };
+
+QString helpText()
+{
+    return QStringLiteral(
+        "使い方: Quillmoor [オプション] [アドレス]\n"
+        "\n"
+        "常に最前面に表示できる小さなウェブブラウザです。\n"
+        "アドレス（http:// または https://）を渡すと、ホームの代わりにそのページから始めます。\n"
+        "それ以外の言葉を渡すと、その言葉で検索します。\n"
+        "\n"
+        "オプション:\n"
+        "  -h, --help     この説明を表示して終了します\n"
+        "  -v, --version  バージョンを表示して終了します\n"
+        "\n"
+        "Qt の標準オプション（-platform、-style など）も使えます。\n");
+}
+
+CommandLine refuse(const QString &message)
+{
+    CommandLine line;
+    line.What = CommandLine::PrintAndExit;
+    line.Output = QStringLiteral("Quillmoor: %1\n"
+                                 "使い方は Quillmoor --help で表示できます。\n")
+                      .arg(message);
+    line.ToStandardError = true;
+    line.ExitCode = UsageError;
+    return line;
+}
+
+CommandLine print(const QString &text)
+{
+    CommandLine line;
+    line.What = CommandLine::PrintAndExit;
+    line.Output = text;
+    return line;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
+                             bool (*fileExists)(const QString &path))
+{
+    QCommandLineParser parser;
+    // Qt's options are single-dash words ("-platform xcb"), not bundles of letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList { QStringLiteral("h"), QStringLiteral("help") });
+    const QCommandLineOption showVersion(
+        QStringList { QStringLiteral("v"), QStringLiteral("version") });
+    parser.addOption(help);
+    parser.addOption(showVersion);
+    for (const char *name : QtValueOptions)
+        parser.addOption(
+            QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));
+    for (const char *name : QtFlagOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return refuse(QStringLiteral("不明なオプションです: %1").arg(unknown.first()));
+        // A known option without its value ("-platform" last).
+        return refuse(parser.errorText());
+    }
+    if (parser.isSet(help))
+        return print(helpText());
+    if (parser.isSet(showVersion))
+        return print(QStringLiteral("Quillmoor %1\n").arg(version));
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return refuse(QStringLiteral("アドレスは一つだけ指定できます"));
+
+    CommandLine line;
+    line.PlatformChosen = parser.isSet(QStringLiteral("platform"));
+    if (!positional.isEmpty()) {
+        const QString address = positional.first().trimmed();
+        // The start-up Go opens http and https addresses and searches anything else: a local
+        // file's name would go to the search engine.
+        if (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+            || (!address.isEmpty() && fileExists && fileExists(address)))
+            return refuse(
+                QStringLiteral("ローカルのファイルは開けません（http:// か https:// のアドレス"
+                               "を指定してください）: %1")
+                    .arg(address));
+        line.Address = address;
+    }
+    return line;
+}

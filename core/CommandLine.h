@@ -1,0 +1,28 @@
+// The program's command line: an optional address to start on, --help and --version, and the
+// toolkit's own options, which pass through to Qt untouched.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct CommandLine
+{
+    enum Action { Run, PrintAndExit };
+    Action What = Run;
+
+    // Run: the address box's initial text, or empty for the home address.
+    QString Address;
+    // Run: -platform was given, so the user has chosen the display platform.
+    bool PlatformChosen = false;
+
+    // PrintAndExit: the text, where it goes, and the exit status.
+    QString Output;
+    bool ToStandardError = false;
+    int ExitCode = 0;
+};
+
+// Parses the arguments (the program's name first). Unknown options, more than one address and
+// local files (which the address box cannot open) end the program with a message and status 2.
+// fileExists tells whether an argument names an existing local file.
+CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
+                             bool (*fileExists)(const QString &path));

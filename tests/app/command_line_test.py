@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+# The real program's command line where it ends before any window: --help, --version and
+# mistakes print and exit without a display or web engine; and its desktop entry passes
+# desktop-file-validate and hands the launcher's address to the program.
+# Usage: command_line_test.py <Quillmoor binary> <desktop entry>
+import os
+import subprocess
+import sys
+
+HELP_HEAD = "使い方: Quillmoor [オプション] [アドレス]"
+
+
+def run(binary, *arguments):
+    # No display of any kind, so a window or web engine that started would fail loudly.
+    env = {name: value for name, value in os.environ.items()
+           if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY")}
+    env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    result = subprocess.run([binary, *arguments], env=env, capture_output=True, timeout=20)
+    return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+
+
+def main():
+    binary, entry = sys.argv[1], sys.argv[2]
+    cases = [
+        # arguments, exit status, text on stdout, text on stderr
+        (["--help"], 0, HELP_HEAD, ""),
+        (["-h"], 0, HELP_HEAD, ""),
+        (["--version"], 0, "Quillmoor 1.0.0.0\n", ""),
+        (["--bogus"], 2, "", "Quillmoor: 不明なオプションです: bogus\n"),
+        (["--bogus", "--help"], 2, "", "不明なオプションです: bogus"),
+        (["https://a.example/", "https://b.example/"], 2, "", "アドレスは一つだけ"),
+        (["file:///etc/hostname"], 2, "", "ローカルのファイルは開けません"),
+        ([entry], 2, "", "ローカルのファイルは開けません"),
+    ]
+    passed = failed = 0
+    for arguments, status, out, err in cases:
+        code, stdout, stderr = run(binary, *arguments)
+        problems = []
+        if code != status:
+            problems.append(f"exit {code}, expected {status}")
+        if out and out not in stdout or not out and stdout:
+            problems.append(f"stdout {stdout!r}, expected {out!r}")
+        if err and err not in stderr or not err and stderr:
+            problems.append(f"stderr {stderr!r}, expected {err!r}")
+        name = " ".join(arguments)
+        if problems:
+            failed += 1
+            print(f"FAIL {name}: {'; '.join(problems)}")
+        else:
+            passed += 1
+            print(f"ok   {name}")
+
+    # The desktop entry: valid, and the launcher's one address reaches the program.
+    result = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+    lines = open(entry, encoding="utf-8").read().splitlines()
+    problems = []
+    if result.returncode != 0 or result.stdout.strip() or result.stderr.strip():
+        problems.append(f"desktop-file-validate: {result.stdout}{result.stderr}")
+    if "Exec=Quillmoor %u" not in lines:
+        problems.append("no line Exec=Quillmoor %u")
+    if "MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;" not in lines:
+        problems.append("MimeType is not http, https and text/html")
+    if problems:
+        failed += 1
+        print(f"FAIL desktop entry: {'; '.join(problems)}")
+    else:
+        passed += 1
+        print("ok   desktop entry")
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

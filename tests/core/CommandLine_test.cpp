@@ -1,0 +1,92 @@
+// The command line in a table: what the program starts on, and what it prints and returns
+// instead of starting.
+#include "core/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool onlyNotesExists(const QString &path)
+{
+    return path == u"notes.html" || path == u"/home/u/page.html";
+}
+
+CommandLine parse(const QStringList &arguments)
+{
+    return ParseCommandLine(QStringList { QStringLiteral("Quillmoor") } + arguments,
+                            QStringLiteral("1.0.0.0"), onlyNotesExists);
+}
+
+} // namespace
+
+TEST(ParseCommandLine, StartsOnTheAddressGivenOrOnTheHomeAddress)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char *address;
+        bool platformChosen;
+    } cases[] = {
+        { {}, "", false },
+        { { "https://example.com/a?b=c&d" }, "https://example.com/a?b=c&d", false },
+        { { "http://127.0.0.1:8080/" }, "http://127.0.0.1:8080/", false },
+        // Words are searched, as when typed into the box.
+        { { "Tom & Jerry" }, "Tom & Jerry", false },
+        // The desktop may quote a blank-padded address.
+        { { " https://example.com/ " }, "https://example.com/", false },
+        // After "--" even a dash begins an address.
+        { { "--", "-x" }, "-x", false },
+        // Qt's own options pass through and do not count as the address.
+        { { "-platform", "wayland", "https://a.example/" }, "https://a.example/", true },
+        { { "--platform", "xcb" }, "", true },
+        { { "-style", "Fusion", "-reverse", "https://a.example/" }, "https://a.example/", false },
+        { { "-session", "abc_123", "-name", "q" }, "", false },
+    };
+    for (const auto &c : cases) {
+        const CommandLine line = parse(c.arguments);
+        const QString seen = c.arguments.join(u' ');
+        ASSERT_EQ(line.What, CommandLine::Run)
+            << seen.toStdString() << ": " << line.Output.toStdString();
+        EXPECT_EQ(line.Address, QString::fromUtf8(c.address)) << seen.toStdString();
+        EXPECT_EQ(line.PlatformChosen, c.platformChosen) << seen.toStdString();
+    }
+}
+
+TEST(ParseCommandLine, PrintsAndExitsInsteadOfStarting)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char *outputHas;
+        bool toStandardError;
+        int exitCode;
+    } cases[] = {
+        { { "--help" }, "使い方: Quillmoor [オプション] [アドレス]", false, 0 },
+        { { "-h" }, "--version", false, 0 },
+        // Help wins over an address given with it.
+        { { "https://example.com/", "--help" }, "--help", false, 0 },
+        { { "--version" }, "Quillmoor 1.0.0.0\n", false, 0 },
+        { { "-v" }, "Quillmoor 1.0.0.0\n", false, 0 },
+        { { "--bogus" }, "不明なオプションです: bogus", true, 2 },
+        { { "-x", "https://example.com/" }, "不明なオプションです: x", true, 2 },
+        // A Qt option missing its value.
+        { { "-platform" }, "platform", true, 2 },
+        { { "https://a.example/", "https://b.example/" }, "アドレスは一つだけ", true, 2 },
+        // Local files: the box would search for their names.
+        { { "file:///home/u/page.html" }, "ローカルのファイルは開けません", true, 2 },
+        { { "FILE:/etc/passwd" }, "ローカルのファイルは開けません", true, 2 },
+        { { "notes.html" }, "notes.html", true, 2 },
+        { { "/home/u/page.html" }, "ローカルのファイルは開けません", true, 2 },
+    };
+    for (const auto &c : cases) {
+        const CommandLine line = parse(c.arguments);
+        const std::string seen = c.arguments.join(u' ').toStdString();
+        ASSERT_EQ(line.What, CommandLine::PrintAndExit) << seen;
+        EXPECT_TRUE(line.Output.contains(QString::fromUtf8(c.outputHas)))
+            << seen << ": " << line.Output.toStdString();
+        EXPECT_EQ(line.ToStandardError, c.toStandardError) << seen;
+        EXPECT_EQ(line.ExitCode, c.exitCode) << seen;
+        if (c.toStandardError)
+            EXPECT_TRUE(line.Output.contains(QStringLiteral("Quillmoor --help"))) << seen;
+    }
+}

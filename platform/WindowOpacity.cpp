@@ -1,3 +1,4 @@
+// Sets and reads the top-level window's opacity and makes the X server apply it at once.
 #include "platform/WindowOpacity.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,5 @@
+// Stay-on-top through the window manager: asks for the "above" state with a client message
+// while the window is shown and reads it back from the window's state property.
 #include "platform/WindowStacking.h"
 
 #include <QGuiApplication>

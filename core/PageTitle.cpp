@@ -3,8 +3,6 @@
 // once, eight units at a time, checking it for unpaired surrogates on the way.
 #include "core/PageTitle.h"
 
-#include "core/Pcre2Pattern.h"
-
 #include <QStringView>
 
 #include <algorithm>
@@ -60,7 +58,7 @@ public:
         const char16_t *const p = text_.utf16();
         if (end < text_.size() && (p[end - 1] & 0xFC00) == 0xD800)
             ++end;
-        if (!Pcre2Pattern::IsValidUtf16(QStringView(p + done_, p + end)))
+        if (!QStringView(p + done_, p + end).isValidUtf16())
             return false;
         done_ = end;
         return true;

@@ -12,8 +12,8 @@
 #include "ui/Unit1.h"
 #include "ui/uTToastMessage.h"
 
-#include "MoveWatch.h"
-#include "RouteServer.h"
+#include "support/MoveWatch.h"
+#include "support/RouteServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -17,28 +17,6 @@ bool ContainsAddress(const QString &text)
 
 namespace {
 
-bool KeptAsIs(unsigned char byte)
-{
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')
-        || (byte >= '0' && byte <= '9'))
-        return true;
-    switch (byte) {
-    case '!':
-    case '$':
-    case '\'':
-    case '(':
-    case ')':
-    case '*':
-    case '-':
-    case '.':
-    case '@':
-    case '_':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Qt's UTF-8 converter writes "?" for an unpaired surrogate; the query wants U+FFFD there.
 QString WithoutLoneSurrogates(const QString &text)
 {
@@ -58,21 +36,8 @@ QString WithoutLoneSurrogates(const QString &text)
 
 QString EncodeSearchWords(const QString &words)
 {
+    // Qt keeps letters, digits and - . _ ~ as they are; the query keeps ! $ ' ( ) * @ too but
+    // encodes "~". A blank passes the encoding untouched and then becomes "+".
     const QByteArray utf8 = WithoutLoneSurrogates(words).toUtf8();
-    static const char hex[] = "0123456789ABCDEF";
-    QString query;
-    query.reserve(utf8.size() * 3);
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (KeptAsIs(byte)) {
-            query += QLatin1Char(c);
-        } else if (byte == ' ') {
-            query += QLatin1Char('+');
-        } else {
-            query += QLatin1Char('%');
-            query += QLatin1Char(hex[byte >> 4]);
-            query += QLatin1Char(hex[byte & 0xF]);
-        }
-    }
-    return query;
+    return QString::fromLatin1(utf8.toPercentEncoding("!$'()*@ ", "~").replace(' ', '+'));
 }

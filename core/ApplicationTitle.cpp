@@ -1,3 +1,4 @@
+// Derives the application title from the program file's name.
 #include "core/ApplicationTitle.h"
 
 QString ApplicationTitleFromPath(const QString &programPath)

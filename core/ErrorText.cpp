@@ -1,3 +1,5 @@
+// Builds the text of the error display: the innermost message that says something, or the
+// whole chain, ending with a full stop.
 #include "core/ErrorText.h"
 
 #include "core/Exception.h"

@@ -2,27 +2,15 @@
 // attributes (quotes respected) so that a ">" or "<meta" inside a value is not taken for markup.
 #include "core/HtmlCharsetScan.h"
 
+#include "core/AsciiWhitespace.h"
+
 #include <cstring>
 
 namespace {
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 bool IsAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-QByteArrayView TrimmedSpaces(QByteArrayView text)
-{
-    while (!text.isEmpty() && IsSpace(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && IsSpace(text.back()))
-        text.chop(1);
-    return text;
 }
 
 bool NameIs(QByteArrayView name, QByteArrayView lowerCaseWanted)
@@ -72,7 +60,7 @@ public:
     QByteArrayView ReadName()
     {
         const char *start = pos_;
-        while (pos_ < end_ && !IsSpace(*pos_) && *pos_ != '/' && *pos_ != '>')
+        while (pos_ < end_ && !IsAsciiWhitespace(*pos_) && *pos_ != '/' && *pos_ != '>')
             ++pos_;
         return QByteArrayView(start, pos_ - start);
     }
@@ -82,7 +70,7 @@ public:
     bool ReadAttribute(QByteArrayView &name, QByteArrayView &value)
     {
         tagClosed_ = false;
-        while (pos_ < end_ && (IsSpace(*pos_) || *pos_ == '/'))
+        while (pos_ < end_ && (IsAsciiWhitespace(*pos_) || *pos_ == '/'))
             ++pos_;
         if (pos_ >= end_)
             return false;
@@ -92,19 +80,20 @@ public:
             return false;
         }
         const char *nameStart = pos_++; // a leading "=" belongs to the name
-        while (pos_ < end_ && !IsSpace(*pos_) && *pos_ != '/' && *pos_ != '>' && *pos_ != '=')
+        while (pos_ < end_ && !IsAsciiWhitespace(*pos_) && *pos_ != '/' && *pos_ != '>'
+               && *pos_ != '=')
             ++pos_;
         name = QByteArrayView(nameStart, pos_ - nameStart);
         value = {};
         const char *afterName = pos_;
-        while (pos_ < end_ && IsSpace(*pos_))
+        while (pos_ < end_ && IsAsciiWhitespace(*pos_))
             ++pos_;
         if (pos_ >= end_ || *pos_ != '=') {
             pos_ = afterName; // an attribute without a value
             return true;
         }
         ++pos_;
-        while (pos_ < end_ && IsSpace(*pos_))
+        while (pos_ < end_ && IsAsciiWhitespace(*pos_))
             ++pos_;
         if (pos_ >= end_)
             return true;
@@ -120,7 +109,7 @@ public:
             return true;
         }
         const char *valueStart = pos_;
-        while (pos_ < end_ && !IsSpace(*pos_) && *pos_ != '>')
+        while (pos_ < end_ && !IsAsciiWhitespace(*pos_) && *pos_ != '>')
             ++pos_;
         value = QByteArrayView(valueStart, pos_ - valueStart);
         return true;
@@ -227,13 +216,13 @@ HtmlCharsetDeclarations ScanHtmlCharsetDeclarations(QByteArrayView document)
                     break; // a tag cut off by the end of the text does not count
                 if (NameIs(firstName, "charset")) {
                     // Nothing outranks it: the search is over.
-                    found.metaCharset = TrimmedSpaces(firstValue).toByteArray();
+                    found.metaCharset = TrimmedAsciiWhitespace(firstValue).toByteArray();
                     return found;
                 }
                 // Each such tag stands for a Content-Type header and replaces the one before
                 // it, the server's own included: the last one in the head counts.
                 if (NameIs(firstName, "http-equiv")
-                    && NameIs(TrimmedSpaces(firstValue), "content-type") && content)
+                    && NameIs(TrimmedAsciiWhitespace(firstValue), "content-type") && content)
                     found.contentType = content->toByteArray();
                 break;
             }

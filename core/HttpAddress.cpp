@@ -24,7 +24,8 @@ bool IsAscii(const QString &text)
 }
 
 // Beyond ASCII, blanks and control characters would corrupt the request line or inject header
-// lines; they go out as percent-encoded UTF-8 bytes.
+// lines; they go out as percent-encoded UTF-8 bytes. Not QByteArray::toPercentEncoding: it
+// always encodes "%", and the address's own escapes must go out untouched.
 QByteArray EncodeForRequestLine(const QString &text)
 {
     static const char Hex[] = "0123456789ABCDEF";

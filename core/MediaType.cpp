@@ -1,21 +1,9 @@
 // Content-Type parsing: "type/subtype; name=value; name="quoted value"".
 #include "core/MediaType.h"
 
+#include "core/AsciiWhitespace.h"
+
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-QByteArrayView Trimmed(QByteArrayView text)
-{
-    while (!text.isEmpty() && IsBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && IsBlank(text.back()))
-        text.chop(1);
-    return text;
-}
 
 // The characters of an HTTP token, the only ones a type or subtype may hold.
 bool IsToken(QByteArrayView text)
@@ -40,11 +28,11 @@ MediaType MediaType::Parse(QByteArrayView value)
 {
     MediaType result;
     qsizetype pos = value.indexOf(';');
-    const QByteArrayView essence = Trimmed(pos < 0 ? value : value.first(pos));
+    const QByteArrayView essence = TrimmedAsciiWhitespace(pos < 0 ? value : value.first(pos));
     const qsizetype slash = essence.indexOf('/');
-    const QByteArrayView type = Trimmed(slash >= 0 ? essence.first(slash) : essence);
+    const QByteArrayView type = TrimmedAsciiWhitespace(slash >= 0 ? essence.first(slash) : essence);
     const QByteArrayView subtype
-        = slash >= 0 ? Trimmed(essence.sliced(slash + 1)) : QByteArrayView();
+        = slash >= 0 ? TrimmedAsciiWhitespace(essence.sliced(slash + 1)) : QByteArrayView();
     // A malformed type names no kind of content; its charset parameter may still be read.
     if (IsToken(type) && IsToken(subtype)) {
         result.type_ = Lowered(type);
@@ -57,11 +45,12 @@ MediaType MediaType::Parse(QByteArrayView value)
         const qsizetype nameStart = pos;
         while (pos < value.size() && value[pos] != '=' && value[pos] != ';')
             ++pos;
-        const QByteArrayView name = Trimmed(value.sliced(nameStart, pos - nameStart));
+        const QByteArrayView name
+            = TrimmedAsciiWhitespace(value.sliced(nameStart, pos - nameStart));
         if (pos >= value.size() || value[pos] == ';')
             continue; // a parameter without a value
         ++pos; // past '='
-        while (pos < value.size() && IsBlank(value[pos]))
+        while (pos < value.size() && IsAsciiWhitespace(value[pos]))
             ++pos;
 
         QByteArray parameterValue;
@@ -77,8 +66,8 @@ MediaType MediaType::Parse(QByteArrayView value)
         } else {
             const qsizetype valueStart = pos;
             pos = value.indexOf(';', pos);
-            QByteArrayView token
-                = Trimmed(value.sliced(valueStart, (pos < 0 ? value.size() : pos) - valueStart));
+            QByteArrayView token = TrimmedAsciiWhitespace(
+                value.sliced(valueStart, (pos < 0 ? value.size() : pos) - valueStart));
             // Pages often write charset='x' inside a META tag's content.
             if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'')
                 token = token.sliced(1, token.size() - 2);

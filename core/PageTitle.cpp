@@ -1,15 +1,21 @@
 // Title search by one linear scan that answers exactly as the leftmost greedy match of
-// "<title>(.*)</title>" would, without the matcher's quadratic worst case. The text is read
-// once, eight units at a time, checking it for unpaired surrogates on the way.
+// "<title>(.*)</title>" would, without the matcher's quadratic worst case. With SSE2 the text
+// is read once, eight units at a time, checking it for unpaired surrogates on the way; every
+// other target takes the plain scan, which gives the same answers.
 #include "core/PageTitle.h"
-
-#include "core/Pcre2Pattern.h"
 
 #include <QStringView>
 
 #include <algorithm>
-#include <emmintrin.h>
 #include <utility>
+
+// QUILLMOOR_PLAIN_SCAN forces the plain scan, so it is built and tested on x86 too.
+#if defined(__SSE2__) && !defined(QUILLMOOR_PLAIN_SCAN)
+#define QUILLMOOR_SSE2_SCAN 1
+#include <emmintrin.h>
+#else
+#define QUILLMOOR_SSE2_SCAN 0
+#endif
 
 const QString TitlePattern = QStringLiteral("<title>(.*)</title>");
 
@@ -17,9 +23,6 @@ namespace {
 
 constexpr QStringView Open = u"<title>";
 constexpr QStringView Close = u"</title>";
-// Units looked at together in one SSE2 register; only a group holding something of interest
-// is looked at unit by unit.
-constexpr qsizetype Group = 8;
 
 // The characters that "." does not cross.
 bool IsLineTerminator(char16_t c)
@@ -27,22 +30,6 @@ bool IsLineTerminator(char16_t c)
     if (c > 0x0D && c < 0x85)
         return false; // most of any page
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-__m128i Load(const char16_t *p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-
-__m128i Units(char16_t c)
-{
-    return _mm_set1_epi16(short(c));
-}
-
-// Nonzero when one of the 8 units at p is a surrogate half.
-int Surrogates(__m128i v)
-{
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, Units(0xF800)), Units(0xD800)));
 }
 
 // How far the text is known to hold no unpaired surrogate: the search checks as it goes, so
@@ -60,7 +47,7 @@ public:
         const char16_t *const p = text_.utf16();
         if (end < text_.size() && (p[end - 1] & 0xFC00) == 0xD800)
             ++end;
-        if (!Pcre2Pattern::IsValidUtf16(QStringView(p + done_, p + end)))
+        if (!QStringView(p + done_, p + end).isValidUtf16())
             return false;
         done_ = end;
         return true;
@@ -70,6 +57,42 @@ private:
     QStringView text_;
     qsizetype done_ = 0;
 };
+
+// ScanLine one unit at a time from from, close being the last "</title>" seen before from.
+std::pair<qsizetype, qsizetype> ScanLineByUnits(QStringView text, qsizetype from, qsizetype close)
+{
+    const char16_t *const p = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = from; i < size; ++i) {
+        if (IsLineTerminator(p[i]))
+            return { i, close };
+        if (p[i] == u'<' && i + Close.size() <= size && QStringView(p + i, Close.size()) == Close)
+            close = i;
+    }
+    return { size, close };
+}
+
+#if QUILLMOOR_SSE2_SCAN
+
+// Units looked at together in one SSE2 register; only a group holding something of interest
+// is looked at unit by unit.
+constexpr qsizetype Group = 8;
+
+__m128i Load(const char16_t *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+__m128i Units(char16_t c)
+{
+    return _mm_set1_epi16(short(c));
+}
+
+// Nonzero when one of the 8 units at p is a surrogate half.
+int Surrogates(__m128i v)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, Units(0xF800)), Units(0xD800)));
+}
 
 // The first "<title>" at or after from, everything before it checked; -1 when there is none
 // or the text holds an unpaired surrogate.
@@ -134,14 +157,29 @@ std::pair<qsizetype, qsizetype> ScanLine(QStringView text, qsizetype from)
                 close = k;
         }
     }
-    for (; i < size; ++i) {
-        if (IsLineTerminator(p[i]))
-            return { i, close };
-        if (p[i] == u'<' && i + Close.size() <= size && QStringView(p + i, Close.size()) == Close)
-            close = i;
-    }
-    return { size, close };
+    return ScanLineByUnits(text, i, close);
 }
+
+#else // the plain scan
+
+// The first "<title>" at or after from, everything before it checked; -1 when there is none
+// or the text holds an unpaired surrogate.
+qsizetype FindOpen(QStringView text, qsizetype from, Validation &check)
+{
+    const qsizetype open = text.indexOf(Open, from);
+    if (!check.Through(open < 0 ? text.size() : open))
+        return -1;
+    return open;
+}
+
+// From from to the end of its line: where the line ends and where its last "</title>" starts
+// (-1 for none).
+std::pair<qsizetype, qsizetype> ScanLine(QStringView text, qsizetype from)
+{
+    return ScanLineByUnits(text, from, -1);
+}
+
+#endif
 
 } // namespace
 

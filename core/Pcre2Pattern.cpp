@@ -6,7 +6,6 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
-#include <emmintrin.h>
 #include <memory>
 
 namespace {
@@ -61,34 +60,10 @@ Pcre2Pattern::~Pcre2Pattern()
     pcre2_code_free(code_);
 }
 
-bool Pcre2Pattern::IsValidUtf16(QStringView text)
-{
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
-    // Eight units at a time while no surrogate half is among them: most text has none.
-    const __m128i mask = _mm_set1_epi16(short(0xF800));
-    const __m128i halves = _mm_set1_epi16(short(0xD800));
-    while (end - p >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, mask), halves)))
-            break;
-        p += 8;
-    }
-    while (p < end) {
-        const char16_t unit = *p++;
-        if (unit < 0xD800 || unit > 0xDFFF)
-            continue;
-        if (unit > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF)
-            return false;
-        ++p;
-    }
-    return true;
-}
-
 Pcre2Pattern::Match Pcre2Pattern::Search(QStringView subject) const
 {
     // Checked here once, so the matcher need not check again; PCRE2 would refuse the same text.
-    if (!IsValidUtf16(subject))
+    if (!subject.isValidUtf16())
         return {};
 
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(

@@ -31,9 +31,6 @@ public:
     // Whether the pattern runs through the JIT (linear for the patterns used here).
     bool UsesJit() const { return jit_; }
 
-    // True when text holds no unpaired surrogate code unit.
-    static bool IsValidUtf16(QStringView text);
-
 private:
     pcre2_real_code_16 *code_ = nullptr;
     bool jit_ = false;

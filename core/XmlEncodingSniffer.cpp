@@ -4,6 +4,7 @@
 
 namespace {
 
+// XML's white space has no form feed, so the HTML set in core/AsciiWhitespace.h is not it.
 bool IsXmlSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';

@@ -4,8 +4,8 @@
 #include "FuzzText.h"
 
 #include "core/BookmarkText.h"
-#include "core/Pcre2Pattern.h"
 
+#include <QStringView>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -91,11 +91,11 @@ void RoundTrip(const QStringList &entries, BookmarkEncoding encoding, const QByt
         break;
     case BookmarkEncoding::Utf8:
         for (const QString &entry : entries)
-            representable = representable && Pcre2Pattern::IsValidUtf16(entry);
+            representable = representable && QStringView(entry).isValidUtf16();
         break;
     case BookmarkEncoding::Ansi:
         for (const QString &entry : entries)
-            representable = representable && Pcre2Pattern::IsValidUtf16(entry);
+            representable = representable && QStringView(entry).isValidUtf16();
         representable = representable && AnsiHolds(entries, codeset);
         // Without a mark, text that happens to begin with the bytes of one is read as UTF: the
         // format cannot tell them apart.

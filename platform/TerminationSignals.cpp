@@ -1,3 +1,5 @@
+// Carries SIGTERM, SIGHUP and SIGINT from the signal handler through a pipe to a Qt signal on
+// the user-interface thread.
 #include "platform/TerminationSignals.h"
 
 #include <QSocketNotifier>

@@ -1,8 +1,9 @@
+// Sets and reads the top-level window's opacity and makes the X server apply it at once.
 #include "platform/WindowOpacity.h"
 
-#include <QGuiApplication>
+#include "platform/X11Connection.h"
+
 #include <QWidget>
-#include <qguiapplication_platform.h>
 
 // Xlib's macros clash with Qt's names, so it comes after every Qt header.
 #include <X11/Xlib.h>
@@ -15,10 +16,8 @@ constexpr int Opaque = 255;
 // comes along; with nothing else going on the window would keep its old opacity.
 void sendNow()
 {
-    const auto *x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->display())
-        XFlush(x11->display());
+    if (Display *display = QtX11Display())
+        XFlush(display);
 }
 
 } // namespace

@@ -1,24 +1,16 @@
+// Stay-on-top through the window manager: asks for the "above" state with a client message
+// while the window is shown and reads it back from the window's state property.
 #include "platform/WindowStacking.h"
 
-#include <QGuiApplication>
+#include "platform/X11Connection.h"
+
 #include <QWidget>
-#include <qguiapplication_platform.h>
 
 // Xlib's macros clash with Qt's names, so it comes after every Qt header.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
-
-// Qt's own connection to the X server, or null when the program does not run on X11.
-Display *x11Display()
-{
-    const auto *app = qGuiApp;
-    if (!app)
-        return nullptr;
-    const auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->display() : nullptr;
-}
 
 // The native window to talk about: only a shown top-level window on X11 has one the window
 // manager manages.
@@ -33,7 +25,7 @@ ManagedWindow managedWindow(const QWidget *widget)
     const QWidget *top = widget->window();
     if (!top->isVisible())
         return {};
-    Display *display = x11Display();
+    Display *display = QtX11Display();
     if (!display || !top->internalWinId())
         return {};
     return { display, static_cast<Window>(top->internalWinId()) };

@@ -1,3 +1,5 @@
+// The slider control whose Change signal fires once per user action, never for a value the
+// program sets.
 #include "ui/TTrackBar.h"
 
 #include <QStyleOptionSlider>

@@ -1,3 +1,5 @@
+// The main window: builds its controls, wires them to their handlers, and runs start-up,
+// navigation, bookmarks and the window options through them.
 #include "ui/Unit1.h"
 
 #include "core/AddressRules.h"

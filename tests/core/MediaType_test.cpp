@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "NoSubtype", "text", "text", "", std::nullopt },
         Case { "MalformedType", "text html/x; charset=EUC-JP", "", "", "EUC-JP" },
         Case { "ControlCharacterInType", "\x0btext/html", "", "", std::nullopt },
+        Case { "FormFeedIsBlank", "\ftext/html\f;\fcharset=x\f", "text", "html", "x" },
+        Case { "VerticalTabIsNotBlank", "text/html\x0b; charset=x", "", "", "x" },
         Case { "EightBitSubtype", "text/\xE9", "", "", std::nullopt },
         Case { "Empty", "", "", "", std::nullopt }),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

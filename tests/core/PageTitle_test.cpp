@@ -162,7 +162,7 @@ TEST(ExtractPageTitle, AgreesWithPatternOnGeneratedBodies)
                                        : common[random() % common.size()];
         const auto expected = Reference(body);
         found += expected.has_value();
-        refused += !Pcre2Pattern::IsValidUtf16(body);
+        refused += !QStringView(body).isValidUtf16();
         ASSERT_EQ(Show(ExtractPageTitle(body)), Show(expected)) << Units(body);
     }
     // The generator must reach both answers and the refused texts often enough to mean much.

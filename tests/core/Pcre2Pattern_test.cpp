@@ -103,7 +103,8 @@ TEST(Pcre2Pattern, LoneSurrogateIsNoMatch)
     EXPECT_TRUE(pattern.Contains(u"x\U0001F600"_qs));
 }
 
-// PCRE2 validating the text itself, for comparison with the check done once per search.
+// PCRE2 validating the text itself, for comparison with the check done once per search
+// (Qt's), since the matcher is then told not to check again.
 bool Pcre2AcceptsAsUtf16(const QString &text)
 {
     int error = 0;
@@ -134,7 +135,7 @@ TEST(Pcre2Pattern, Utf16CheckAgreesWithPcre2)
         const int count = random() % 6;
         for (int i = 0; i < count; ++i)
             text += pieces[random() % pieces.size()];
-        EXPECT_EQ(Pcre2Pattern::IsValidUtf16(text), Pcre2AcceptsAsUtf16(text))
+        EXPECT_EQ(QStringView(text).isValidUtf16(), Pcre2AcceptsAsUtf16(text))
             << text.toUtf8().toHex().toStdString();
     }
 }

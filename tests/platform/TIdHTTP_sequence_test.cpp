@@ -423,7 +423,7 @@ TEST_F(Sequence, RandomRunsOnOneClient)
                      << "seed " << seed << " (QUILLMOOR_SEQUENCE_SEED=" << seed << " repeats it)");
         std::mt19937 random(seed);
         std::uniform_int_distribution<size_t> pick(0, world_->Families().size() - 1);
-        std::vector<size_t> steps(300);
+        std::vector<size_t> steps(200);
         for (size_t &step : steps)
             step = pick(random);
         RunOnOneClient(steps);

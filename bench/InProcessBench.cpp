@@ -1,9 +1,11 @@
 // The in-process figures, each beside its floor: the title lookup against a bare libcurl loop,
 // body decoding against Qt's own conversions, the title search against memmem, one notice on
-// the real timers, and the bookmark file read and written through the address box.
+// the real timers, an animating page's frames during a slow lookup against the same page's
+// frames without one, and the bookmark file read and written through the address box.
 #include "core/BodyDecoder.h"
 #include "core/BookmarkFile.h"
 #include "core/PageTitle.h"
+#include "platform/TEdgeBrowser.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/TAddressBox.h"
 #include "ui/TApplication.h"
@@ -22,6 +24,8 @@
 #include <QFrame>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +38,7 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -137,6 +142,125 @@ void BM_FetchTitle_ConnectionsPer100(benchmark::State &state)
         for (int i = 0; i < 100; ++i)
             form.FetchPageTitle(server.Url("/"));
         state.counters["connections"] = server.Server().AcceptedConnections();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frames of an animating local page: the longest gap between two of them while the page's
+// title lookup waits 2 s on a slow server, against the longest gap over 2 s without a lookup.
+
+constexpr int kSlowAnswerMs = 2000;
+
+const QByteArray &AnimatedPage()
+{
+    static const QByteArray page
+        = "<!DOCTYPE html><html><head><title>Animated</title></head><body style='margin:0'>"
+          "<div id='box' style='position:absolute;width:60px;height:60px;background:#1e8c5a'>"
+          "</div><script>\n"
+          "window.maxGap = 0; window.lastFrame = 0;\n"
+          "function frame(t) {\n"
+          "  if (window.lastFrame) window.maxGap = Math.max(window.maxGap, t - window.lastFrame);\n"
+          "  window.lastFrame = t;\n"
+          "  document.getElementById('box').style.left = (t / 5 % 600) + 'px';\n"
+          "  requestAnimationFrame(frame);\n"
+          "}\n"
+          "requestAnimationFrame(frame);\n"
+          "</script></body></html>";
+    return page;
+}
+
+// The page answers the view at once and the program's own lookup after 2 s.
+RouteServer &AnimationServer()
+{
+    static RouteServer *server = [] {
+        auto *s = new RouteServer;
+        s->Route("/", [](const QByteArray &head) {
+            if (head.contains("Indy Library"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSlowAnswerMs));
+            return RouteServer::Response(200, AnimatedPage(), {}, "text/html; charset=utf-8");
+        });
+        return s;
+    }();
+    return *server;
+}
+
+// One shown window with the animating page loaded, shared by both sides of the figure.
+TForm1 &AnimatingWindow()
+{
+    static TForm1 *form = [] {
+        auto *f = new TForm1;
+        f->show();
+        QEventLoop loaded;
+        QObject::connect(f->EdgeBrowser1, &TEdgeBrowser::Created, [&] {
+            QObject::connect(f->EdgeBrowser1->View(), &QWebEngineView::loadFinished, &loaded,
+                             &QEventLoop::quit);
+        });
+        QTimer::singleShot(20000, &loaded, &QEventLoop::quit);
+        f->EdgeBrowser1->Navigate(AnimationServer().Url("/"));
+        loaded.exec();
+        return f;
+    }();
+    return *form;
+}
+
+QVariant RunScript(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    QEventLoop done;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done.quit();
+    });
+    QTimer::singleShot(5000, &done, &QEventLoop::quit);
+    done.exec();
+    return result;
+}
+
+// Runs the wait with a fresh gap counter; gives the longest frame gap in seconds, or < 0.
+double LongestFrameGap(TForm1 &form, const std::function<void()> &wait)
+{
+    QWebEngineView *view = form.EdgeBrowser1->View();
+    if (!view)
+        return -1;
+    // Let the page settle into its frames first.
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    RunScript(view->page(), QStringLiteral("window.maxGap = 0; window.lastFrame = 0;"));
+    wait();
+    const QVariant gap = RunScript(view->page(), QStringLiteral("window.maxGap"));
+    return gap.isValid() && gap.toDouble() > 0 ? gap.toDouble() / 1000 : -1;
+}
+
+void BM_FrameGap_Lookup(benchmark::State &state)
+{
+    TForm1 &form = AnimatingWindow();
+    for (auto _ : state) {
+        bool found = false;
+        const double gap = LongestFrameGap(
+            form, [&] { found = form.FetchPageTitle(AnimationServer().Url("/")); });
+        if (gap < 0 || !found) {
+            state.SkipWithError("no frames or no title");
+            return;
+        }
+        state.SetIterationTime(gap);
+    }
+}
+
+void BM_FrameGap_Idle(benchmark::State &state)
+{
+    TForm1 &form = AnimatingWindow();
+    for (auto _ : state) {
+        const double gap = LongestFrameGap(form, [] {
+            QEventLoop idle;
+            QTimer::singleShot(kSlowAnswerMs, &idle, &QEventLoop::quit);
+            idle.exec();
+        });
+        if (gap < 0) {
+            state.SkipWithError("no frames");
+            return;
+        }
+        state.SetIterationTime(gap);
     }
 }
 
@@ -429,6 +553,8 @@ void BM_BookmarkWrite_Ours(benchmark::State &state)
 BENCHMARK(BM_FetchTitle_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchTitle_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchTitle_ConnectionsPer100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameGap_Lookup)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameGap_Idle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeUtf8_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeUtf8_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeLatin1_Ours)->Unit(benchmark::kMillisecond);
@@ -448,9 +574,10 @@ int main(int argc, char **argv)
     // one run to the next and would drown the conversions being compared.
     if (!mallopt(M_MMAP_MAX, 0) || !mallopt(M_TRIM_THRESHOLD, 1 << 30))
         return 2;
-    // No web view is made here; the setting matters only if one ever is, as in the tests.
+    // The frame-gap figure shows a page; Chromium as root needs its sandbox off.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
     app.ShowBoxes = false;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
-// Whole-program start-up and memory: serves one page over HTTPS on loopback, starts each program
-// in turn, takes the moment the page's colour first reaches the screen as its first paint, and
-// sums the proportional memory of the program's process tree once the page has been idle.
+// Whole-program start-up and memory: serves one page over HTTPS on loopback (answered 200 ms
+// after each request), starts each program in turn, takes the moment the page's colour first
+// reaches the screen as its first paint, and sums the proportional memory of the program's
+// process tree once the page has been idle.
 //
 //   quillmoor_startup_bench RUNS IDLE_MS CERT KEY PORT RGB NAME=COMMAND... [-- ARGS]
 //
@@ -52,7 +53,12 @@ std::string PageFor(unsigned rgb)
         + colour + "}</style>\n</head><body></body></html>\n";
 }
 
-// Answers every request on a kept-alive TLS connection, each response in one write.
+// The page's answer comes this long after its request, for the program's title lookup and for
+// the view alike: a start that waits for the lookup before starting the engine shows it.
+constexpr useconds_t AnswerDelayUs = 200000;
+
+// Answers every request on a kept-alive TLS connection, each response in one write; the page
+// itself after AnswerDelayUs.
 void Serve(SSL_CTX *context, int fd, const std::string &page)
 {
     SSL *ssl = SSL_new(context);
@@ -71,6 +77,8 @@ void Serve(SSL_CTX *context, int fd, const std::string &page)
             const std::string head = pending.substr(0, end + 4);
             pending.erase(0, end + 4);
             const bool root = head.rfind("GET / ", 0) == 0;
+            if (root)
+                usleep(AnswerDelayUs);
             const std::string body = root ? page : std::string();
             const std::string response
                 = std::string(root ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")

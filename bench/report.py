@@ -63,13 +63,15 @@ def main():
 
     ours, floor = startup.get("ours", {}), startup.get("floor", {})
     figure("start-up to first local page painted", median(ours.get("paint")),
-           median(floor.get("paint")), 1.15, "ms")
+           median(floor.get("paint")), 1.00, "ms")
     figure("memory, process tree PSS, page loaded and idle", median(ours.get("pss")),
            median(floor.get("pss")), 1.10, "MiB")
     figure("one title lookup of a 1 kB page, kept-alive loopback",
            timed("BM_FetchTitle_Ours", "real") and timed("BM_FetchTitle_Ours", "real") * 1e3,
            timed("BM_FetchTitle_Floor", "real") and timed("BM_FetchTitle_Floor", "real") * 1e3,
            1.5, "µs")
+    figure("longest frame gap of an animating page, title lookup waiting 2 s vs none",
+           timed("BM_FrameGap_Lookup", "real"), timed("BM_FrameGap_Idle", "real"), 3, "ms")
     connections = counters.get("BM_FetchTitle_ConnectionsPer100", [])
     if connections and max(connections) == 1:
         lines.append("100 title lookups, TCP connections: 1 / 1 = 1.00 (target ≤ 1) ok")

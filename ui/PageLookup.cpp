@@ -17,8 +17,11 @@
 namespace {
 
 // Most lookups of a near server end within this; waiting that long on the thread costs no
-// frame, and spares the event loop's round trips.
+// frame, and spares the event loop's round trips. The first part of it is spent yielding
+// rather than asleep: a lookup of a kept connection ends within tens of microseconds, less
+// than being woken takes on a busy machine.
 constexpr std::chrono::milliseconds FirstWait { 2 };
+constexpr std::chrono::microseconds YieldingWait { 200 };
 
 const QEvent::Type WakeEvent = QEvent::Type(QEvent::registerEventType());
 constexpr int WokenCode = 0x51554c; // the nested loop's exit code when this program ends it
@@ -65,12 +68,19 @@ QString PageLookup::Get(const QString &address)
     if (!worker_.joinable())
         worker_ = std::thread(&PageLookup::work, this);
 
-    std::unique_lock lock(mutex_);
-    address_ = address;
-    jobPending_ = true;
-    jobDone_ = false;
+    {
+        const std::lock_guard start(mutex_);
+        address_ = address;
+        jobPending_ = true;
+        jobDone_ = false;
+        finished_.store(false);
+    }
     workerCv_.notify_one();
-    if (!doneCv_.wait_for(lock, FirstWait, [this] { return jobDone_; })) {
+    const auto yieldUntil = std::chrono::steady_clock::now() + YieldingWait;
+    while (!finished_.load() && std::chrono::steady_clock::now() < yieldUntil)
+        std::this_thread::yield();
+    std::unique_lock lock(mutex_);
+    if (!doneCv_.wait_for(lock, FirstWait - YieldingWait, [this] { return jobDone_; })) {
         waitingInLoop_ = true;
         lock.unlock();
         emit Waiting();
@@ -127,6 +137,7 @@ void PageLookup::work()
         error_ = error;
         jobRunning_ = false;
         jobDone_ = true;
+        finished_.store(true);
         doneCv_.notify_one();
         if (waitingInLoop_)
             QCoreApplication::postEvent(this, new QEvent(WakeEvent));

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -71,6 +72,7 @@ private:
     bool jobPending_ = false;
     bool jobRunning_ = false;
     bool jobDone_ = false;
+    std::atomic<bool> finished_ { false }; // jobDone_, readable without the lock
     bool waitingInLoop_ = false; // the worker wakes the event loop only then
     bool stop_ = false;
     std::thread worker_;

@@ -1,5 +1,5 @@
-// Applies the address box decision to an editable QComboBox: keys typed into its line edit,
-// arrow keys and choices from the popup list; changes made from code stay silent.
+// Applies the address box decision to an editable QComboBox: keys typed into the box, arrow
+// keys and choices from the popup list; changes made from code stay silent.
 #include "ui/TAddressBox.h"
 
 #include <QCoreApplication>
@@ -43,7 +43,6 @@ TAddressBox::TAddressBox(QWidget *parent) : QComboBox(parent)
     // A line edit cuts its text at 32767 characters; a long address set from the page (a data:
     // address, say) must reach Go whole.
     lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-    lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, &TAddressBox::entryActivated);
 }
 
@@ -124,15 +123,6 @@ int TAddressBox::ItemIndex() const
     return currentIndex();
 }
 
-bool TAddressBox::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress)
-        return handleKey(static_cast<QKeyEvent *>(event));
-    if (watched == lineEdit() && event->type() == QEvent::InputMethod)
-        return handleInputMethod(static_cast<QInputMethodEvent *>(event));
-    return QComboBox::eventFilter(watched, event);
-}
-
 bool TAddressBox::handleKey(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -197,10 +187,25 @@ void TAddressBox::type(QString typed)
         decide(AddressBoxInput::Typed(typed));
 }
 
+// The combo box, not its line edit, is the focus widget: keys and input method text arrive
+// here, and QComboBox would hand them to the line edit past any event filter.
 void TAddressBox::keyPressEvent(QKeyEvent *event)
 {
+    if (handleKey(event)) {
+        event->accept();
+        return;
+    }
     beforeChoice_ = state();
     QComboBox::keyPressEvent(event);
+}
+
+void TAddressBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (handleInputMethod(event)) {
+        event->accept();
+        return;
+    }
+    QComboBox::inputMethodEvent(event);
 }
 
 void TAddressBox::wheelEvent(QWheelEvent *event)

@@ -1,5 +1,6 @@
 // The main window on the real web view: its controls as designed, Go / back / forward /
-// reload / home, and the caption, against pages served on loopback.
+// reload / home, completion from the bookmarks, and the caption, against pages served on
+// loopback.
 #include "core/AddressRules.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowOpacity.h"
@@ -12,6 +13,7 @@
 #include "ui/Unit1.h"
 #include "ui/uTToastMessage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QPlatformSurfaceEvent>
@@ -324,6 +326,26 @@ TEST_F(MainWindow, BackForwardReloadAndHomeActOnTheView)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return viewUrl().host() == QUrl(HomeAddress).host(); }, PageTimeout));
     EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+TEST_F(MainWindow, TypingTheStartOfABookmarkRunsGoOnIt)
+{
+    RouteServer server;
+    server.Route("/alphabookmark", RouteServer::Response(200, "<title>Alpha</title>"));
+    watchLoading();
+    const QString bookmark = server.Url(QStringLiteral("/alphabookmark"));
+    form->ComboBox1->SetItems({ bookmark });
+    form->activateWindow();
+    form->ComboBox1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->ComboBox1; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    const QString typed = bookmark.chopped(QStringLiteral("habookmark").size()); // ".../alp"
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    EXPECT_EQ(form->ComboBox1->Text(), bookmark);
+    EXPECT_EQ(form->ComboBox1->ItemIndex(), 0);
+    EXPECT_EQ(form->Caption(), QStringLiteral("Alpha"));
+    ASSERT_TRUE(waitForPage(bookmark));
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "ui/TAddressBox.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 
 #include <limits>
@@ -44,6 +46,12 @@ TAddressBox::TAddressBox(QWidget *parent) : QComboBox(parent)
     // address, say) must reach Go whole.
     lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QComboBox::activated, this, &TAddressBox::entryActivated);
+    // Every change the line edit reports as an edit is the user's unless the program is
+    // changing the text: keys, completion, a choice, pasting with the mouse.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!programChange_)
+            ownership_.Note(AddressBoxOwnership::Event::UserEdited);
+    });
 }
 
 QString TAddressBox::Text() const
@@ -53,12 +61,27 @@ QString TAddressBox::Text() const
 
 void TAddressBox::SetText(const QString &text)
 {
-    AddressBoxState next = { text, text.size(), text.size(), 0, ItemIndex() };
+    const QScopedValueRollback programChange(programChange_, true);
+    ownership_.Note(AddressBoxOwnership::Event::ProgramSet);
+    AddressBoxState next = state();
+    // The same text keeps caret and selection: a completion the user goes on typing into
+    // survives the view reporting the address it already shows.
+    if (next.text != text)
+        next = { text, text.size(), text.size(), 0, next.itemIndex };
     // A text that is no longer the selected entry's leaves no entry selected, so that choosing
     // that entry again opens it again.
     if (next.itemIndex >= 0 && itemText(next.itemIndex) != text)
         next.itemIndex = -1;
     showState(next);
+}
+
+void TAddressBox::ShowViewAddress(const QString &address)
+{
+    // The box counts as focused while it is its window's focus widget, also when another
+    // program's window is active for a moment.
+    const bool focused = window()->focusWidget() == this;
+    if (ownership_.ViewAddressReplacesText(focused))
+        SetText(address);
 }
 
 QStringList TAddressBox::Items() const
@@ -208,6 +231,14 @@ void TAddressBox::inputMethodEvent(QInputMethodEvent *event)
     QComboBox::inputMethodEvent(event);
 }
 
+void TAddressBox::focusOutEvent(QFocusEvent *event)
+{
+    // Switching to another window or opening the box's own list does not leave the box.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        ownership_.Note(AddressBoxOwnership::Event::LeftBox);
+    QComboBox::focusOutEvent(event);
+}
+
 void TAddressBox::wheelEvent(QWheelEvent *event)
 {
     // Only a box the user works in turns its wheel into choices; elsewhere the wheel would open
@@ -233,7 +264,7 @@ void TAddressBox::entryActivated(int index)
         = DecideAddressBox(beforeChoice_, Items(), AddressBoxInput::Choose(index));
     showState(decision.state);
     if (decision.click)
-        emit Click();
+        click();
 }
 
 void TAddressBox::decide(const AddressBoxInput &input)
@@ -241,7 +272,7 @@ void TAddressBox::decide(const AddressBoxInput &input)
     const AddressBoxDecision decision = DecideAddressBox(state(), Items(), input);
     showState(decision.state);
     if (decision.click)
-        emit Click();
+        click();
 }
 
 AddressBoxState TAddressBox::state() const
@@ -277,8 +308,16 @@ void TAddressBox::showState(const AddressBoxState &state)
     beforeChoice_ = state;
 }
 
+void TAddressBox::click()
+{
+    // Click runs Go on the text: the view's next address may replace it again.
+    ownership_.Note(AddressBoxOwnership::Event::GoRun);
+    emit Click();
+}
+
 void TAddressBox::changeItems(const std::function<int()> &change)
 {
+    const QScopedValueRollback programChange(programChange_, true);
     // The combo box moves its current entry and rewrites the text as items come and go; the
     // box keeps its text, caret and selection, and its selected entry as change tells.
     AddressBoxState kept = state();

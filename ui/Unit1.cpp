@@ -375,16 +375,16 @@ void TForm1::TrackBar1Change()
 void TForm1::EdgeBrowser1ContentLoading(bool, quint64)
 {
     GUrl = EdgeBrowser1->LocationURL();
-    ComboBox1->SetText(GUrl);
+    ComboBox1->ShowViewAddress(GUrl);
 }
 
 void TForm1::EdgeBrowser1DocumentTitleChanged(const QString &)
 {
     GUrl = EdgeBrowser1->LocationURL();
-    ComboBox1->SetText(GUrl);
-    const QString text = ComboBox1->Text();
-    if (ContainsAddress(text))
-        FetchPageTitle(text);
+    ComboBox1->ShowViewAddress(GUrl);
+    // The address the box was given, also when the user's typing kept it out of the box.
+    if (ContainsAddress(GUrl))
+        FetchPageTitle(GUrl);
 }
 
 void TForm1::EdgeBrowser1NewWindowRequested(TNewWindowRequest &args)

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -320,6 +321,88 @@ TEST_F(AddressBox, NoCompleterAndNoInsertOnReturn)
     EXPECT_EQ(box->completer(), nullptr);
     EXPECT_EQ(box->lineEdit()->completer(), nullptr);
     EXPECT_EQ(box->insertPolicy(), QComboBox::NoInsert);
+}
+
+TEST_F(AddressBox, SameTextFromProgramKeepsCaretAndSelection)
+{
+    QTest::keyClicks(focused(), u"news"_qs);
+    ASSERT_EQ(box->lineEdit()->selectedText(), u".example"_qs);
+    box->SetText(u"news.example"_qs);
+    EXPECT_EQ(box->lineEdit()->selectedText(), u".example"_qs);
+    EXPECT_EQ(box->ItemIndex(), 2);
+    // Typing on replaces the selection as before.
+    QTest::keyClicks(focused(), u"x"_qs);
+    EXPECT_EQ(box->Text(), u"newsx"_qs);
+}
+
+TEST(AddressBoxInWindow, ViewAddressWaitsWhileTheUserEditsInTheBox)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *box = new TAddressBox;
+    auto *next = new QLineEdit;
+    layout->addWidget(box);
+    layout->addWidget(next);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    const QString view = u"https://view.example/"_qs;
+    // Untouched since the program set it: the view's address replaces the text.
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), view);
+
+    // Typed by the user, the box focused: the text stays, caret included.
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), u"weather tod"_qs);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), u"weather tod"_qs);
+    QTest::keyClicks(focused(), u"ay"_qs);
+    EXPECT_EQ(box->Text(), u"weather today"_qs);
+    // Editing keys the line edit handles itself are the user's edits as well.
+    QTest::keyClick(focused(), Qt::Key_Home);
+    QTest::keyClick(focused(), Qt::Key_Delete);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), u"eather today"_qs);
+
+    // Another program's window in front for a while: the box is still where the user types.
+    QLineEdit elsewhere;
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    elsewhere.activateWindow();
+    elsewhere.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == &elsewhere; }));
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), u"eather today"_qs);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(focused(), box);
+
+    // The user leaves the box for the next control: the next address replaces the text.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), next);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), view);
+}
+
+TEST_F(AddressBox, ViewAddressReplacesTextThatWentToGo)
+{
+    const QString view = u"https://view.example/"_qs;
+    // Completion runs Go on the entry; the view's next address replaces the text again.
+    QTest::keyClicks(focused(), u"ne"_qs);
+    ASSERT_EQ(clicks.size(), 1);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), view);
+    // And after the program set the text, typing makes it the user's again.
+    QTest::keyClicks(focused(), u"/x"_qs);
+    box->ShowViewAddress(u"https://other.example/"_qs);
+    EXPECT_EQ(box->Text(), view + u"/x"_qs);
+    box->SetText(u"set"_qs);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), view);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The address box, GUrl and the caption follow what the real view shows, and new-window
-// requests stay in the view unless "OpenNewWindow" is ticked.
+// The address box, GUrl and the caption follow what the real view shows without overwriting
+// what the user types, and new-window requests stay in the view unless "OpenNewWindow" is
+// ticked.
 #include "support/MainWindowFixture.h"
 #include "support/RouteServer.h"
 
@@ -265,6 +266,45 @@ TEST_F(MainWindowEvents, NewWindowRequestsStayInTheViewUnlessTicked)
         EXPECT_EQ(viewUrl(), QUrl(url("/start")));
         popup->close();
     }
+}
+
+TEST_F(MainWindowEvents, TypingInTheBoxSurvivesAPageThatKeepsRetitlingItself)
+{
+    std::atomic<int> lookupsOfTicking { 0 };
+    server.Route("/ticking", [&](const QByteArray &head) {
+        if (head.contains("Indy Library"))
+            ++lookupsOfTicking;
+        return byAgent(head, "ticking",
+                       "<script>let n = 0;"
+                       " setInterval(() => { document.title = 'Tick ' + (++n); }, 300);</script>");
+    });
+    open(url("/ticking"));
+    ASSERT_TRUE(waitForCaption(QStringLiteral("Fetched ticking")));
+
+    form->activateWindow();
+    form->ComboBox1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->ComboBox1; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    // Typed key by key at about a person's pace, over several title changes; the address
+    // redirects, so the view ends at another address than the one typed.
+    const QString typed = url("/redirect");
+    const int lookupsBefore = lookupsOfTicking;
+    QTest::keyClicks(QApplication::focusWidget(), typed, Qt::NoModifier, 30);
+    ASSERT_GE(lookupsOfTicking - lookupsBefore, 3) << "too few title changes while typing";
+    EXPECT_EQ(form->ComboBox1->Text(), typed);
+    // GUrl and the caption followed the view all along.
+    EXPECT_EQ(form->GUrl, url("/ticking"));
+    EXPECT_EQ(form->Caption(), QStringLiteral("Fetched ticking"));
+
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_EQ(form->Caption(), QStringLiteral("Fetched next"));
+    ASSERT_TRUE(waitForPage(url("/next")));
+    // Go has taken the text: the box shows the view's address again.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->ComboBox1->Text() == url("/next"); }, PageTimeout))
+        << form->ComboBox1->Text().toStdString();
+    EXPECT_EQ(form->GUrl, url("/next"));
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <functional>
 
@@ -58,6 +59,9 @@ QWebEngineProfile *TEdgeBrowser::Profile()
     static QWebEngineProfile *profile = [] {
         auto *p = new QWebEngineProfile(QStringLiteral("Quillmoor"));
         p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        // Script opens windows only inside the handler of the user's click or key, as in
+        // Chromium; the engine's default lets a page open any number on its own.
+        p->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         return p;
     }();
     return profile;

@@ -28,6 +28,9 @@ public:
     explicit PopupWindow(const std::function<void(QWebEngineNewWindowRequest &)> &openPopup)
     {
         setAttribute(Qt::WA_DeleteOnClose);
+        // Closing the main window ends the program; a page window open beside it does not
+        // keep it running (the browser closes it when it goes).
+        setAttribute(Qt::WA_QuitOnClose, false);
         setPage(new QWebEnginePage(TEdgeBrowser::Profile(), this));
         connect(page(), &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
         connect(page(), &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
@@ -50,7 +53,12 @@ TEdgeBrowser::TEdgeBrowser(QWidget *parent) : QWidget(parent)
     surfaceKeeper->hide();
 }
 
-TEdgeBrowser::~TEdgeBrowser() = default;
+TEdgeBrowser::~TEdgeBrowser()
+{
+    // The windows of the view's own go with the page area they came from.
+    for (const QPointer<QWebEngineView> &popup : std::as_const(popups_))
+        delete popup.data();
+}
 
 QWebEngineProfile *TEdgeBrowser::Profile()
 {
@@ -171,6 +179,8 @@ void TEdgeBrowser::openPopup(QWebEngineNewWindowRequest &request)
         if (browser)
             browser->openPopup(inner);
     });
+    popups_.removeAll(nullptr);
+    popups_.append(popup);
     request.openIn(popup->page());
     emit PopupOpened(popup);
     popup->show();

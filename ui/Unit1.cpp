@@ -8,6 +8,7 @@
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowOpacity.h"
 #include "platform/WindowStacking.h"
+#include "platform/WindowTitle.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/TAddressBox.h"
 #include "ui/TApplication.h"
@@ -246,7 +247,7 @@ void TForm1::SetCaption(const QString &caption)
     caption_ = caption;
     // "[*]" is Qt's modified-marker placeholder; doubled it shows as the text itself.
     QString shown = caption;
-    setWindowTitle(shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    WindowTitle::Set(this, shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 bool TForm1::FetchPageTitle(const QString &address)

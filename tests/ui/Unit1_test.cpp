@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QPlatformSurfaceEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -346,6 +347,49 @@ TEST_F(MainWindow, TypingTheStartOfABookmarkRunsGoOnIt)
     EXPECT_EQ(form->Caption(), QStringLiteral("Alpha"));
     ASSERT_TRUE(waitForPage(bookmark));
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
+}
+
+// A window property as the window manager reads it: xprop's value, unquoted; "(none)" when
+// the window has no such property.
+QString nativeProperty(WId window, const char *name)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                { QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
+                  QString::fromLatin1(name) });
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+        return QStringLiteral("(xprop failed)");
+    const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype equals = out.indexOf(u'=');
+    if (equals < 0)
+        return QStringLiteral("(none)");
+    QString value = out.mid(equals + 1).trimmed();
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+TEST_F(MainWindow, AnEmptyCaptionLeavesTheWindowWithoutAName)
+{
+    const auto nameOf = [](QWidget *window) {
+        return QStringList { nativeProperty(window->winId(), "_NET_WM_NAME"),
+                             nativeProperty(window->winId(), "WM_NAME") };
+    };
+    const QStringList empty { QString(), QString() };
+    // On the shown window, and again after a title in between.
+    for (const QString &caption : { QString(), QStringLiteral("Page"), QString() }) {
+        form->SetCaption(caption);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return nameOf(form.get()) == QStringList { caption, caption };
+        })) << nameOf(form.get()).join(u'|').toStdString();
+    }
+    // Set before the native window exists, which takes its name when the window is made.
+    TForm1 second;
+    second.SetCaption(QString());
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_EQ(nameOf(&second), empty);
+    EXPECT_EQ(second.windowHandle()->title(), QString());
 }
 
 } // namespace

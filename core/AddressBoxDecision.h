@@ -41,3 +41,26 @@ struct AddressBoxDecision
 // entries: the list of the box, in list order.
 AddressBoxDecision DecideAddressBox(const AddressBoxState &state, const QStringList &entries,
                                     const AddressBoxInput &input);
+
+// Whose the address box's text is when the web view reports an address. From an edit of the
+// user's, the text is theirs while the box keeps the keyboard focus: a half-typed address must
+// not be replaced under the user's fingers. It is the program's again once the user leaves the
+// box or runs Go, or the program itself sets the text; a reported address then replaces it.
+class AddressBoxOwnership
+{
+public:
+    enum class Event {
+        UserEdited, // keys, paste, completion or a choice changed the text
+        ProgramSet, // the program wrote the text
+        LeftBox, // the keyboard focus moved to another control
+        GoRun, // the text went to Go
+    };
+
+    void Note(Event event) { userText_ = event == Event::UserEdited; }
+
+    // hasFocus: the box is the keyboard focus of its window.
+    bool ViewAddressReplacesText(bool hasFocus) const { return !(hasFocus && userText_); }
+
+private:
+    bool userText_ = false;
+};

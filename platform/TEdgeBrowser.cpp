@@ -9,6 +9,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <functional>
 
@@ -28,6 +29,9 @@ public:
                          QWebEnginePage *adopted = nullptr)
     {
         setAttribute(Qt::WA_DeleteOnClose);
+        // Closing the main window ends the program; a page window open beside it does not
+        // keep it running (the browser closes it when it goes).
+        setAttribute(Qt::WA_QuitOnClose, false);
         if (adopted)
             adopted->setParent(this);
         setPage(adopted ? adopted : new QWebEnginePage(TEdgeBrowser::Profile(), this));
@@ -53,7 +57,12 @@ TEdgeBrowser::TEdgeBrowser(QWidget *parent) : QWidget(parent)
     surfaceKeeper->hide();
 }
 
-TEdgeBrowser::~TEdgeBrowser() = default;
+TEdgeBrowser::~TEdgeBrowser()
+{
+    // The windows of the view's own go with the page area they came from.
+    for (const QPointer<QWebEngineView> &popup : std::as_const(popups_))
+        delete popup.data();
+}
 
 QWebEngineProfile *TEdgeBrowser::Profile()
 {
@@ -62,6 +71,9 @@ QWebEngineProfile *TEdgeBrowser::Profile()
     static QWebEngineProfile *profile = [] {
         auto *p = new QWebEngineProfile(QStringLiteral("Quillmoor"));
         p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        // Script opens windows only inside the handler of the user's click or key, as in
+        // Chromium; the engine's default lets a page open any number on its own.
+        p->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         return p;
     }();
     return profile;
@@ -215,6 +227,8 @@ void TEdgeBrowser::showPopup(QWebEnginePage *page)
                 browser->openPopup(inner);
         },
         page);
+    popups_.removeAll(nullptr);
+    popups_.append(popup);
     emit PopupOpened(popup);
     popup->show();
 }

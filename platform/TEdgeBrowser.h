@@ -3,6 +3,7 @@
 // address it was asked for; before that every operation is harmless.
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -90,7 +91,8 @@ signals:
     // The view has been created (the first Navigate has been served).
     void Created();
     // A window of the view's own has opened for a new-window request left unhandled (also
-    // for requests made inside such windows); it closes and deletes itself.
+    // for requests made inside such windows); it closes and deletes itself, and goes with the
+    // browser at the latest.
     void PopupOpened(QWebEngineView *popup);
 
 private:
@@ -113,4 +115,5 @@ private:
     bool loadingFailed_ = false;
     quint64 navigationId_ = 0;
     QUrl lastReportedUrl_;
+    QList<QPointer<QWebEngineView>> popups_;
 };

@@ -1,11 +1,13 @@
-// Applies the address box decision to an editable QComboBox: keys typed into its line edit,
-// arrow keys and choices from the popup list; changes made from code stay silent.
+// Applies the address box decision to an editable QComboBox: keys typed into the box, arrow
+// keys and choices from the popup list; changes made from code stay silent.
 #include "ui/TAddressBox.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 
 #include <limits>
@@ -43,8 +45,13 @@ TAddressBox::TAddressBox(QWidget *parent) : QComboBox(parent)
     // A line edit cuts its text at 32767 characters; a long address set from the page (a data:
     // address, say) must reach Go whole.
     lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-    lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, &TAddressBox::entryActivated);
+    // Every change the line edit reports as an edit is the user's unless the program is
+    // changing the text: keys, completion, a choice, pasting with the mouse.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!programChange_)
+            ownership_.Note(AddressBoxOwnership::Event::UserEdited);
+    });
 }
 
 QString TAddressBox::Text() const
@@ -54,12 +61,27 @@ QString TAddressBox::Text() const
 
 void TAddressBox::SetText(const QString &text)
 {
-    AddressBoxState next = { text, text.size(), text.size(), 0, ItemIndex() };
+    const QScopedValueRollback programChange(programChange_, true);
+    ownership_.Note(AddressBoxOwnership::Event::ProgramSet);
+    AddressBoxState next = state();
+    // The same text keeps caret and selection: a completion the user goes on typing into
+    // survives the view reporting the address it already shows.
+    if (next.text != text)
+        next = { text, text.size(), text.size(), 0, next.itemIndex };
     // A text that is no longer the selected entry's leaves no entry selected, so that choosing
     // that entry again opens it again.
     if (next.itemIndex >= 0 && itemText(next.itemIndex) != text)
         next.itemIndex = -1;
     showState(next);
+}
+
+void TAddressBox::ShowViewAddress(const QString &address)
+{
+    // The box counts as focused while it is its window's focus widget, also when another
+    // program's window is active for a moment.
+    const bool focused = window()->focusWidget() == this;
+    if (ownership_.ViewAddressReplacesText(focused))
+        SetText(address);
 }
 
 QStringList TAddressBox::Items() const
@@ -122,15 +144,6 @@ void TAddressBox::DeleteItem(int index)
 int TAddressBox::ItemIndex() const
 {
     return currentIndex();
-}
-
-bool TAddressBox::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress)
-        return handleKey(static_cast<QKeyEvent *>(event));
-    if (watched == lineEdit() && event->type() == QEvent::InputMethod)
-        return handleInputMethod(static_cast<QInputMethodEvent *>(event));
-    return QComboBox::eventFilter(watched, event);
 }
 
 bool TAddressBox::handleKey(QKeyEvent *event)
@@ -197,10 +210,33 @@ void TAddressBox::type(QString typed)
         decide(AddressBoxInput::Typed(typed));
 }
 
+// The combo box, not its line edit, is the focus widget: keys and input method text arrive
+// here, and QComboBox would hand them to the line edit past any event filter.
 void TAddressBox::keyPressEvent(QKeyEvent *event)
 {
+    if (handleKey(event)) {
+        event->accept();
+        return;
+    }
     beforeChoice_ = state();
     QComboBox::keyPressEvent(event);
+}
+
+void TAddressBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (handleInputMethod(event)) {
+        event->accept();
+        return;
+    }
+    QComboBox::inputMethodEvent(event);
+}
+
+void TAddressBox::focusOutEvent(QFocusEvent *event)
+{
+    // Switching to another window or opening the box's own list does not leave the box.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        ownership_.Note(AddressBoxOwnership::Event::LeftBox);
+    QComboBox::focusOutEvent(event);
 }
 
 void TAddressBox::wheelEvent(QWheelEvent *event)
@@ -228,7 +264,7 @@ void TAddressBox::entryActivated(int index)
         = DecideAddressBox(beforeChoice_, Items(), AddressBoxInput::Choose(index));
     showState(decision.state);
     if (decision.click)
-        emit Click();
+        click();
 }
 
 void TAddressBox::decide(const AddressBoxInput &input)
@@ -236,7 +272,7 @@ void TAddressBox::decide(const AddressBoxInput &input)
     const AddressBoxDecision decision = DecideAddressBox(state(), Items(), input);
     showState(decision.state);
     if (decision.click)
-        emit Click();
+        click();
 }
 
 AddressBoxState TAddressBox::state() const
@@ -272,8 +308,16 @@ void TAddressBox::showState(const AddressBoxState &state)
     beforeChoice_ = state;
 }
 
+void TAddressBox::click()
+{
+    // Click runs Go on the text: the view's next address may replace it again.
+    ownership_.Note(AddressBoxOwnership::Event::GoRun);
+    emit Click();
+}
+
 void TAddressBox::changeItems(const std::function<int()> &change)
 {
+    const QScopedValueRollback programChange(programChange_, true);
     // The combo box moves its current entry and rewrites the text as items come and go; the
     // box keeps its text, caret and selection, and its selected entry as change tells.
     AddressBoxState kept = state();

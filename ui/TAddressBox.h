@@ -21,7 +21,11 @@ public:
 
     QString Text() const;
     // Never raises Click. The selected entry stays selected only when text is exactly its text.
+    // The same text again keeps the caret and the selection.
     void SetText(const QString &text);
+    // Sets the text to an address the web view reports, unless the user is editing the text in
+    // the box (see AddressBoxOwnership): then the text stays as the user left it.
+    void ShowViewAddress(const QString &address);
 
     // Item operations never raise Click and leave the text as it is.
     QStringList Items() const;
@@ -43,8 +47,9 @@ signals:
     void Click();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
@@ -57,8 +62,13 @@ private:
     AddressBoxState state() const;
     void showState(const AddressBoxState &state);
     void changeItems(const std::function<int()> &change);
+    void click();
 
     // The box as it was before the list widget itself moved to another entry (by the popup,
     // a key it handles or the wheel): a choice is decided against this state.
     AddressBoxState beforeChoice_;
+    AddressBoxOwnership ownership_;
+    // True while the program changes the text or the list: the line edit's edits are not the
+    // user's then.
+    bool programChange_ = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowOpacity.h"
 #include "platform/WindowStacking.h"
+#include "platform/WindowTitle.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/PageLookup.h"
 #include "ui/TAddressBox.h"
@@ -276,7 +277,7 @@ void TForm1::SetCaption(const QString &caption)
     caption_ = caption;
     // "[*]" is Qt's modified-marker placeholder; doubled it shows as the text itself.
     QString shown = caption;
-    setWindowTitle(shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    WindowTitle::Set(this, shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 bool TForm1::FetchPageTitle(const QString &address)
@@ -412,16 +413,16 @@ void TForm1::TrackBar1Change()
 void TForm1::EdgeBrowser1ContentLoading(bool, quint64)
 {
     GUrl = EdgeBrowser1->LocationURL();
-    ComboBox1->SetText(GUrl);
+    ComboBox1->ShowViewAddress(GUrl);
 }
 
 void TForm1::EdgeBrowser1DocumentTitleChanged(const QString &)
 {
     GUrl = EdgeBrowser1->LocationURL();
-    ComboBox1->SetText(GUrl);
-    const QString text = ComboBox1->Text();
-    if (ContainsAddress(text))
-        FetchPageTitle(text);
+    ComboBox1->ShowViewAddress(GUrl);
+    // The address the box was given, also when the user's typing kept it out of the box.
+    if (ContainsAddress(GUrl))
+        FetchPageTitle(GUrl);
 }
 
 void TForm1::EdgeBrowser1NewWindowRequested(TNewWindowRequest &args)

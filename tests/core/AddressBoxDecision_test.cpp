@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -154,6 +155,34 @@ TEST(DecideAddressBox, StalePositionsStayInsideText)
     const AddressBoxDecision decision
         = DecideAddressBox({ u"ab"_qs, 9, 7, 5, -1 }, Bookmarks, In::Typed(u"c"_qs));
     EXPECT_EQ(Show(decision.state), Show(AtEnd(u"abc"_qs)));
+}
+
+TEST(AddressBoxOwnership, ViewAddressWaitsOnlyForTextTheUserIsEditingInTheBox)
+{
+    using Event = AddressBoxOwnership::Event;
+    const struct
+    {
+        const char *name;
+        std::vector<Event> events;
+        bool hasFocus;
+        bool replaces;
+    } cases[] = {
+        { "untouched box", {}, true, true },
+        { "user typing in the box", { Event::UserEdited }, true, false },
+        { "typed text in a box without focus", { Event::UserEdited }, false, true },
+        { "user left the box", { Event::UserEdited, Event::LeftBox }, true, true },
+        { "text went to Go", { Event::UserEdited, Event::GoRun }, true, true },
+        { "program set the text", { Event::UserEdited, Event::ProgramSet }, true, true },
+        { "typing again after Go", { Event::GoRun, Event::UserEdited }, true, false },
+        { "typing again after leaving", { Event::LeftBox, Event::UserEdited }, true, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AddressBoxOwnership ownership;
+        for (const Event event : c.events)
+            ownership.Note(event);
+        EXPECT_EQ(ownership.ViewAddressReplacesText(c.hasFocus), c.replaces);
+    }
 }
 
 } // namespace

@@ -52,10 +52,11 @@ def visible_windows(pid, name_regex):
     return [int(w) for w in out.split()]
 
 
-def window_name(window):
-    out = run("xprop", "-id", str(window), "-notype", "_NET_WM_NAME")
-    # _NET_WM_NAME = "text"
-    return _unquote(out.split("=", 1)[1].strip())
+def window_name(window, prop="_NET_WM_NAME"):
+    out = run("xprop", "-id", str(window), "-notype", prop)
+    # _NET_WM_NAME = "text"; an empty name may come without the quotes
+    value = out.split("=", 1)[1].strip()
+    return _unquote(value) if value else ""
 
 
 def _unquote(value):
@@ -172,10 +173,14 @@ class Screenshot:
 
 def application(pid):
     desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
+    for attempt in range(2):
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == pid:
+                return app
+        # The desktop's list of applications is cached and can miss one that registered
+        # after programs of earlier runs left: ask the registry afresh once.
+        desktop.clear_cache()
     return None
 
 

@@ -11,14 +11,27 @@ PAGES = {
     "/first.html": ("Quillmoor E2E 一頁目", (255, 136, 0)),
     "/second.html": ("Quillmoor E2E 二頁目", (0, 120, 255)),
     "/secure.html": ("Quillmoor E2E 暗号化", (0, 160, 80)),
+    # An address that is the start of /first.html: Enter on it, as typed, opens this page.
+    "/first": ("Quillmoor E2E 接頭辞", (200, 0, 160)),
+    "/untitled.html": ("", (120, 60, 0)),
+    "/popups.html": ("Quillmoor E2E 窓", (90, 90, 200)),
+    "/opened.html": ("Quillmoor E2E 新窓", (0, 200, 200)),
+}
+
+# Scripts some pages carry besides their title and colour.
+SCRIPTS = {
+    # Fifty windows asked for on load, and the same fifty on each click.
+    "/popups.html": "<script>function flood() { for (let i = 0; i < 50; ++i) "
+                    "window.open('/opened.html'); }\nflood();\n"
+                    "document.addEventListener('click', flood);</script>",
 }
 
 
-def page_body(title, colour):
+def page_body(title, colour, script=""):
     r, g, b = colour
     return (f"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>{title}</title>"
             f"<style>html,body{{margin:0;height:100%;overflow:hidden;background:rgb({r},{g},{b})}}</style>"
-            f"</head><body><h1>{title}</h1></body></html>").encode("utf-8")
+            f"{script}</head><body><h1>{title}</h1></body></html>").encode("utf-8")
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -30,7 +43,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         if page is None:
             status, body = "404 Not Found", b"<html><body>not here</body></html>"
         else:
-            status, body = "200 OK", page_body(*page)
+            status, body = "200 OK", page_body(*page, SCRIPTS.get(self.path, ""))
         head = (f"HTTP/1.1 {status}\r\nContent-Type: text/html; charset=utf-8\r\n"
                 f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n").encode("ascii")
         self.wfile.write(head + body)

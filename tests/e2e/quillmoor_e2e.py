@@ -511,6 +511,183 @@ def notice_shown(program):
              f"the notice texts {NOTICE_TEXTS}", timeout=10)
 
 
+def selected_text(node):
+    """The text selected in an editable text, by its first selection; "" when none."""
+    if Atspi.Text.get_n_selections(node) == 0:
+        return ""
+    selection = Atspi.Text.get_selection(node, 0)
+    return Atspi.Text.get_text(node, selection.start_offset, selection.end_offset)
+
+
+def address_edit(program):
+    edit = find(program.address_box(), "text")
+    expect(edit is not None, "an editable text in the address box", tree_text(program.address_box()))
+    return edit
+
+
+def wait_for_page(program, path, what):
+    title, colour = PAGES[path]
+    wait_for(lambda: (program.caption() == title, repr(program.caption())),
+             f"the caption {title!r} {what}", timeout=20)
+    wait_for(lambda: (program.page_colour() == colour, f"page area colour {program.page_colour()}"),
+             f"the page {path} (colour {colour}) in the page area {what}", timeout=30, interval=0.3)
+
+
+def settled(server, paths, quiet=1.0, timeout=15):
+    """Waits until no request for paths came for `quiet` seconds: the view reports a page's
+    title more than once, and each report fetches the page again."""
+    deadline = time.monotonic() + timeout
+    counts, since = None, time.monotonic()
+    while time.monotonic() < deadline:
+        now = [server.count(p) for p in paths]
+        if now != counts:
+            counts, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return
+        time.sleep(0.1)
+    raise StepFailed(f"expected the requests for {paths} to stop within {timeout} s; they go on")
+
+
+def nothing_happens(program, server, paths, what):
+    """For a while: no request for any of paths, no error box, the same caption and text."""
+    counts = [server.count(p) for p in paths]
+    caption, text = program.caption(), program.address_text()
+    time.sleep(1.5)
+    expect([server.count(p) for p in paths] == counts, f"no request for {paths} {what}",
+           [server.count(p) - c for p, c in zip(paths, counts)])
+    expect(program.alert() is None, f"no error box {what}", tree_text(program.alert() or program.app()))
+    expect(program.caption() == caption, f"the caption still {caption!r}", repr(program.caption()))
+    expect(program.address_text() == text, f"the address box still {text!r}",
+           repr(program.address_text()))
+
+
+def bookmark_completes(program, server):
+    """Typing the start of the bookmarked /first.html, up to "/first", with real keys."""
+    bookmark, typed = server.url("/first.html"), server.url("/first")
+    fetched_before = server.count("/first.html")
+    click_at(*centre(address_edit(program)))
+    key("ctrl+a")
+    type_text(typed)
+    wait_for(lambda: (program.address_text() == bookmark, repr(program.address_text())),
+             f"the address box completed to {bookmark!r}", timeout=10)
+    wait_for(lambda: (selected_text(address_edit(program)) == ".html",
+                      repr(selected_text(address_edit(program)))),
+             "the completed rest '.html' selected", timeout=10)
+    wait_for_page(program, "/first.html", "after the completion ran Go")
+    expect(server.count("/first.html") > fetched_before, "requests for /first.html", "none")
+    settled(server, ["/first.html"])
+    program.screenshot("completed")
+
+
+def backspace_does_not_complete(program, server):
+    typed = server.url("/first")
+    key("BackSpace")
+    wait_for(lambda: (program.address_text() == typed, repr(program.address_text())),
+             f"Backspace to leave {typed!r}", timeout=10)
+    nothing_happens(program, server, ["/first", "/first.html"], "after Backspace")
+
+
+def enter_runs_go_on_prefix(program, server):
+    typed = server.url("/first")
+    fetched_before = server.count("/first")
+    key("Return")
+    wait_for_page(program, "/first", "after Enter")
+    expect(server.count("/first") >= fetched_before + 2, "the lookup and the view ask for /first",
+           server.count("/first") - fetched_before)
+    expect(program.address_text() == typed, f"the address box at {typed!r}",
+           repr(program.address_text()))
+    settled(server, ["/first"])
+
+
+def enter_does_nothing(program, server):
+    # The caret not at the end of the text.
+    key("Home")
+    key("Return")
+    nothing_happens(program, server, ["/first", "/first.html"], "after Enter with the caret first")
+    # A text that starts no bookmark.
+    key("End")
+    type_text("x")
+    wait_for(lambda: (program.address_text() == server.url("/firstx"), repr(program.address_text())),
+             "the typed 'x' after the text", timeout=10)
+    key("Return")
+    nothing_happens(program, server, ["/first", "/firstx", "/first.html"],
+                    "after Enter on a text that starts no bookmark")
+
+
+def main_windows(program):
+    """The program's ordinary top-level windows on screen: the main window and page windows."""
+    return [w for w in visible_windows(program.pid, ".*")
+            if "_NET_WM_WINDOW_TYPE_NORMAL" in window_atoms(w, "_NET_WM_WINDOW_TYPE")
+            and not window_has(w, "WM_TRANSIENT_FOR")]
+
+
+def empty_title(program, server):
+    """A page whose title is empty: the window has no name, for the window manager and AT-SPI."""
+    main = program.window
+    form = program.form()
+    url = server.url("/untitled.html")
+    program.type_into_address_box(url)
+    program.click("push button", "S")
+    wait_for(lambda: (program.page_colour() == PAGES["/untitled.html"][1],
+                      f"page area colour {program.page_colour()}"),
+             "the untitled page in the page area", timeout=30, interval=0.3)
+
+    def nameless():
+        names = {"_NET_WM_NAME": window_name(main), "WM_NAME": window_name(main, "WM_NAME"),
+                 "AT-SPI": fresh(form).get_name()}
+        return all(name == "" for name in names.values()), names
+    wait_for(nameless, "an empty _NET_WM_NAME, WM_NAME and accessible name", timeout=10)
+    # And it stays so while the view reports the page's titles.
+    time.sleep(1)
+    ok, names = nameless()
+    expect(ok, "the window still without a name", names)
+
+
+def popups_need_a_click(program, server):
+    """With OpenNewWindow ticked, a page's fifty window.open calls on load open nothing; a click
+    on the page, whose handler makes the same calls, opens one window."""
+    main = program.window
+    program.click("check box", "OpenNewWindow")
+    box = program.control("check box", "OpenNewWindow")
+    wait_for(lambda: (has_state(box, Atspi.StateType.CHECKED), "not ticked"),
+             "'OpenNewWindow' ticked", timeout=10)
+    open_page(program, server, "/popups.html")
+    time.sleep(2)
+    expect(main_windows(program) == [main], "only the main window after the page loaded",
+           [window_name(w) for w in main_windows(program)])
+    expect(server.count("/opened.html") == 0, "no request for the windows' page",
+           server.count("/opened.html"))
+    # Bookmarked now, to see the list written when the window closes.
+    program.click("push button", "B")
+    wait_for(lambda: (program.bookmark_entries()[:1] == [server.url("/popups.html")],
+                      program.bookmark_entries()), "the page bookmarked first", timeout=10)
+
+    x, y, w, h = client_geometry(main)
+    click_at(x + w // 2, y + 51 + (h - 51 - 24) // 2)
+    wait_for(lambda: (len(main_windows(program)) == 2, len(main_windows(program))),
+             "one page window beside the main window", timeout=20)
+    time.sleep(2)
+    windows = main_windows(program)
+    expect(len(windows) == 2, "still just one page window", len(windows))
+    page_window = [w for w in windows if w != main][0]
+    wait_for(lambda: (window_name(page_window) == PAGES["/opened.html"][0], window_name(page_window)),
+             "the page window showing /opened.html", timeout=20)
+    expect(server.count("/opened.html") == 1, "one request for the windows' page",
+           server.count("/opened.html"))
+    program.main_window = main
+    program.screenshot("page-window")
+
+
+def close_with_page_window(program):
+    """Alt+F4 on the main window while a page window is open ends the program at once."""
+    main = getattr(program, "main_window", None) or program.window
+    started = time.monotonic()
+    key("alt+F4", window=main)
+    code = program.wait_exit(timeout=10)
+    expect(code == 0, "exit status 0 after closing", code)
+    print(f"     ended {time.monotonic() - started:.1f} s after Alt+F4", flush=True)
+
+
 def stop_with_sigterm(program):
     program.process.send_signal(signal.SIGTERM)
     code = program.wait_exit()
@@ -590,12 +767,32 @@ def main():
         step("second start: the lookup error box again", dismiss_lookup_error, program)
         step("second start: the window", main_window_shown, program)
         step("second start: the bookmark list is back", list_is_back, program, [first])
+        step("typing the start of a bookmark completes it, selects the rest and runs Go",
+             bookmark_completes, program, server)
+        step("Backspace deletes the completed rest and completes nothing",
+             backspace_does_not_complete, program, server)
+        step("Enter at the end of a bookmark's start runs Go on the text as typed",
+             enter_runs_go_on_prefix, program, server)
+        step("Enter with the caret inside or on a text that starts no bookmark does nothing",
+             enter_does_nothing, program, server)
         step("second start: another page", open_page, program, server, "/second.html")
         step("second start: B shows the notice", notice_shown, program)
         step("SIGTERM: the program ends", stop_with_sigterm, program)
         step("MyApp.dat after SIGTERM holds both bookmarks, newest first", file_holds, folder,
              [second, first], live=False)
         program.stop()
+
+        program = Program(folder, artifacts, "run3")
+        step("third start: the lookup error box again", dismiss_lookup_error, program)
+        step("third start: the window", main_window_shown, program)
+        step("an empty page title: no window name for the window manager nor AT-SPI",
+             empty_title, program, server)
+        step("OpenNewWindow: no window from a page's own window.open, one from a click",
+             popups_need_a_click, program, server)
+        step("Alt+F4 with a page window open: the program ends at once",
+             close_with_page_window, program)
+        step("MyApp.dat holds the list as it was at closing", file_holds, folder,
+             [server.url("/popups.html"), second, first], live=False)
         program = None
 
         step("the only bookmark deleted: an empty file, an empty list at the next start, "

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -35,9 +36,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
         box->activateWindow();
         box->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->lineEdit()->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box.get(); }));
         // The texts the box shows each time it raises Click.
         QObject::connect(box.get(), &TAddressBox::Click, [this] { clicks << box->Text(); });
+    }
+
+    // Where the window system delivers keys: the application's focus widget, which for an
+    // editable combo box is the box itself, not its line edit.
+    static QWidget *focused()
+    {
+        QWidget *widget = QApplication::focusWidget();
+        EXPECT_NE(widget, nullptr);
+        return widget;
     }
 
     std::unique_ptr<TAddressBox> box;
@@ -46,21 +56,21 @@ protected:
 
 TEST_F(AddressBox, TypingFirstLettersOfBookmarkClicksOnceWithCompletedText)
 {
-    QTest::keyClicks(box->lineEdit(), u"https://ex"_qs);
+    QTest::keyClicks(focused(), u"https://ex"_qs);
     EXPECT_EQ(clicks, QStringList { u"https://example.com/"_qs });
     EXPECT_EQ(box->Text(), u"https://example.com/"_qs);
     EXPECT_EQ(box->lineEdit()->selectedText(), u"ample.com/"_qs);
     EXPECT_EQ(box->ItemIndex(), 0);
 
     // Landing on another entry is a new choice.
-    QTest::keyClicks(box->lineEdit(), u"ample.O"_qs);
+    QTest::keyClicks(focused(), u"ample.O"_qs);
     EXPECT_EQ(clicks, (QStringList { u"https://example.com/"_qs, u"https://example.Org/"_qs }));
     EXPECT_EQ(box->ItemIndex(), 1);
 }
 
 TEST_F(AddressBox, TypingWithoutBookmarkInsertsAndClicksNothing)
 {
-    QTest::keyClicks(box->lineEdit(), u"weather today"_qs);
+    QTest::keyClicks(focused(), u"weather today"_qs);
     EXPECT_EQ(box->Text(), u"weather today"_qs);
     EXPECT_TRUE(clicks.isEmpty());
     EXPECT_EQ(box->ItemIndex(), -1);
@@ -68,9 +78,9 @@ TEST_F(AddressBox, TypingWithoutBookmarkInsertsAndClicksNothing)
 
 TEST_F(AddressBox, ReturnAddsNoItemAndClicksNothing)
 {
-    QTest::keyClicks(box->lineEdit(), u"weather"_qs);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClicks(focused(), u"weather"_qs);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClick(focused(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(box->Text(), u"weather"_qs);
     EXPECT_EQ(box->Items(), Bookmarks);
     EXPECT_TRUE(clicks.isEmpty());
@@ -78,10 +88,10 @@ TEST_F(AddressBox, ReturnAddsNoItemAndClicksNothing)
 
 TEST_F(AddressBox, ReturnOnAlreadySelectedEntryClicksNothing)
 {
-    QTest::keyClicks(box->lineEdit(), u"n"_qs);
+    QTest::keyClicks(focused(), u"n"_qs);
     ASSERT_EQ(clicks.size(), 1);
-    QTest::keyClick(box->lineEdit(), Qt::Key_End);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(focused(), Qt::Key_End);
+    QTest::keyClick(focused(), Qt::Key_Return);
     EXPECT_EQ(clicks.size(), 1);
     EXPECT_EQ(box->Items(), Bookmarks);
 }
@@ -89,7 +99,7 @@ TEST_F(AddressBox, ReturnOnAlreadySelectedEntryClicksNothing)
 TEST_F(AddressBox, ReturnAtEndOnTextBeginningOtherEntryClicksWithUnchangedText)
 {
     box->SetText(u"NEWS"_qs);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(focused(), Qt::Key_Return);
     EXPECT_EQ(clicks, QStringList { u"NEWS"_qs });
     EXPECT_EQ(box->ItemIndex(), 2);
     EXPECT_EQ(box->Items(), Bookmarks);
@@ -99,7 +109,7 @@ TEST_F(AddressBox, WithoutKeyPressHandlerReturnStillAddsNothing)
 {
     box->OnKeyPress = nullptr;
     box->SetText(u"news"_qs);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(focused(), Qt::Key_Return);
     EXPECT_EQ(box->Text(), u"news"_qs);
     EXPECT_EQ(box->Items(), Bookmarks);
     EXPECT_TRUE(clicks.isEmpty());
@@ -113,32 +123,36 @@ TEST_F(AddressBox, KeyPressHandlerSeesEachTypedCharacter)
         if (key == QChar(u'z'))
             key = QChar(); // discarded: adds nothing
     };
-    QTest::keyClicks(box->lineEdit(), u"wzx"_qs);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QTest::keyClicks(focused(), u"wzx"_qs);
+    QTest::keyClick(focused(), Qt::Key_Backspace);
+    QTest::keyClick(focused(), Qt::Key_Return);
     EXPECT_EQ(seen, u"wzx\b\r"_qs);
     EXPECT_EQ(box->Text(), u"w"_qs);
 }
 
-void Commit(QWidget *edit, const QString &text)
+// Composes text and commits it, sent where the platform's input method sends it: the focus
+// object.
+void Commit(const QString &text)
 {
+    QObject *target = QGuiApplication::focusObject();
+    ASSERT_NE(target, nullptr);
     QInputMethodEvent composing(text, {});
-    QApplication::sendEvent(edit, &composing);
+    QApplication::sendEvent(target, &composing);
     QInputMethodEvent committed;
     committed.setCommitString(text);
-    QApplication::sendEvent(edit, &committed);
+    QApplication::sendEvent(target, &committed);
 }
 
 TEST_F(AddressBox, InputMethodTextCompletesLikeKeys)
 {
     box->SetItems({ u"\u6771\u4EAC \u5929\u6C17"_qs, u"\u6771\u5317"_qs });
-    Commit(box->lineEdit(), u"\u6771"_qs);
+    Commit(u"\u6771"_qs);
     EXPECT_EQ(clicks, QStringList { u"\u6771\u4EAC \u5929\u6C17"_qs });
-    Commit(box->lineEdit(), u"\u5317"_qs);
+    Commit(u"\u5317"_qs);
     EXPECT_EQ(box->Text(), u"\u6771\u5317"_qs);
     EXPECT_EQ(box->ItemIndex(), 1);
     EXPECT_EQ(clicks.size(), 2);
-    Commit(box->lineEdit(), u"\u5E02\u5F79\u6240"_qs);
+    Commit(u"\u5E02\u5F79\u6240"_qs);
     EXPECT_EQ(box->Text(), u"\u6771\u5317\u5E02\u5F79\u6240"_qs);
     EXPECT_EQ(box->ItemIndex(), -1);
     EXPECT_EQ(clicks.size(), 2);
@@ -146,16 +160,16 @@ TEST_F(AddressBox, InputMethodTextCompletesLikeKeys)
 
 TEST_F(AddressBox, BackspaceDeletesCompletionAndNeverCompletes)
 {
-    QTest::keyClicks(box->lineEdit(), u"news"_qs);
+    QTest::keyClicks(focused(), u"news"_qs);
     ASSERT_EQ(clicks.size(), 1);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(focused(), Qt::Key_Backspace);
     EXPECT_EQ(box->Text(), u"news"_qs);
     EXPECT_EQ(box->ItemIndex(), -1);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(focused(), Qt::Key_Backspace);
     EXPECT_EQ(box->Text(), u"new"_qs);
     EXPECT_EQ(clicks.size(), 1);
     // With no entry selected any more, landing on the same one is a new choice.
-    QTest::keyClicks(box->lineEdit(), u"s"_qs);
+    QTest::keyClicks(focused(), u"s"_qs);
     EXPECT_EQ(clicks.size(), 2);
 }
 
@@ -175,13 +189,13 @@ TEST_F(AddressBox, SetTextAndItemOperationsClickNothing)
 
 TEST_F(AddressBox, ItemOperationsKeepTextAndFollowSelectedEntry)
 {
-    QTest::keyClicks(box->lineEdit(), u"news"_qs);
+    QTest::keyClicks(focused(), u"news"_qs);
     ASSERT_EQ(box->ItemIndex(), 2);
     box->SetText(u"typed"_qs);
     EXPECT_EQ(box->ItemIndex(), -1); // the text is no entry any more
 
-    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Down);
     ASSERT_EQ(box->ItemIndex(), 1);
     box->InsertItem(0, u"first"_qs);
     EXPECT_EQ(box->ItemIndex(), 2);
@@ -225,7 +239,7 @@ TEST_F(AddressBox, ChoosingFromPopupClicksWithEntryText)
 
 TEST_F(AddressBox, ChoosingSelectedEntryAgainChangesNothing)
 {
-    QTest::keyClicks(box->lineEdit(), u"NEWS"_qs);
+    QTest::keyClicks(focused(), u"NEWS"_qs);
     ASSERT_EQ(clicks.size(), 1);
     box->showPopup();
     QAbstractItemView *list = box->view();
@@ -239,10 +253,10 @@ TEST_F(AddressBox, ChoosingSelectedEntryAgainChangesNothing)
 
 TEST_F(AddressBox, EachArrowStepIsOneChoice)
 {
-    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Up);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Up); // no entry above the first
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Up);
+    QTest::keyClick(focused(), Qt::Key_Up); // no entry above the first
     EXPECT_EQ(clicks, (QStringList { Bookmarks[0], Bookmarks[1], Bookmarks[0] }));
     EXPECT_EQ(box->ItemIndex(), 0);
 }
@@ -257,7 +271,7 @@ void Wheel(QWidget *widget, int steps)
 
 TEST_F(AddressBox, PageKeysAndWheelAreChoicesToo)
 {
-    QTest::keyClick(box->lineEdit(), Qt::Key_PageDown);
+    QTest::keyClick(focused(), Qt::Key_PageDown);
     EXPECT_EQ(clicks, QStringList { Bookmarks[0] });
     Wheel(box.get(), 1);
     EXPECT_EQ(clicks, (QStringList { Bookmarks[0], Bookmarks[1] }));
@@ -282,7 +296,7 @@ TEST_F(AddressBox, WheelOverBoxWithoutFocusChoosesNothing)
 
 TEST_F(AddressBox, LosingFocusWithEntryTextClicksNothing)
 {
-    QTest::keyClicks(box->lineEdit(), u"x"_qs);
+    QTest::keyClicks(focused(), u"x"_qs);
     box->SetText(u"news.example"_qs);
     QLineEdit other;
     other.show();
@@ -307,6 +321,88 @@ TEST_F(AddressBox, NoCompleterAndNoInsertOnReturn)
     EXPECT_EQ(box->completer(), nullptr);
     EXPECT_EQ(box->lineEdit()->completer(), nullptr);
     EXPECT_EQ(box->insertPolicy(), QComboBox::NoInsert);
+}
+
+TEST_F(AddressBox, SameTextFromProgramKeepsCaretAndSelection)
+{
+    QTest::keyClicks(focused(), u"news"_qs);
+    ASSERT_EQ(box->lineEdit()->selectedText(), u".example"_qs);
+    box->SetText(u"news.example"_qs);
+    EXPECT_EQ(box->lineEdit()->selectedText(), u".example"_qs);
+    EXPECT_EQ(box->ItemIndex(), 2);
+    // Typing on replaces the selection as before.
+    QTest::keyClicks(focused(), u"x"_qs);
+    EXPECT_EQ(box->Text(), u"newsx"_qs);
+}
+
+TEST(AddressBoxInWindow, ViewAddressWaitsWhileTheUserEditsInTheBox)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *box = new TAddressBox;
+    auto *next = new QLineEdit;
+    layout->addWidget(box);
+    layout->addWidget(next);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    const QString view = u"https://view.example/"_qs;
+    // Untouched since the program set it: the view's address replaces the text.
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), view);
+
+    // Typed by the user, the box focused: the text stays, caret included.
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), u"weather tod"_qs);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), u"weather tod"_qs);
+    QTest::keyClicks(focused(), u"ay"_qs);
+    EXPECT_EQ(box->Text(), u"weather today"_qs);
+    // Editing keys the line edit handles itself are the user's edits as well.
+    QTest::keyClick(focused(), Qt::Key_Home);
+    QTest::keyClick(focused(), Qt::Key_Delete);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), u"eather today"_qs);
+
+    // Another program's window in front for a while: the box is still where the user types.
+    QLineEdit elsewhere;
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    elsewhere.activateWindow();
+    elsewhere.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == &elsewhere; }));
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), u"eather today"_qs);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(focused(), box);
+
+    // The user leaves the box for the next control: the next address replaces the text.
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), next);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), view);
+}
+
+TEST_F(AddressBox, ViewAddressReplacesTextThatWentToGo)
+{
+    const QString view = u"https://view.example/"_qs;
+    // Completion runs Go on the entry; the view's next address replaces the text again.
+    QTest::keyClicks(focused(), u"ne"_qs);
+    ASSERT_EQ(clicks.size(), 1);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), view);
+    // And after the program set the text, typing makes it the user's again.
+    QTest::keyClicks(focused(), u"/x"_qs);
+    box->ShowViewAddress(u"https://other.example/"_qs);
+    EXPECT_EQ(box->Text(), view + u"/x"_qs);
+    box->SetText(u"set"_qs);
+    box->ShowViewAddress(view);
+    EXPECT_EQ(box->Text(), view);
 }
 
 } // namespace

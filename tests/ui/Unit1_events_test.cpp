@@ -1,6 +1,8 @@
-// The address box, GUrl and the caption follow what the real view shows, and new-window
-// requests stay in the view unless "OpenNewWindow" is ticked.
+// The address box, GUrl and the caption follow what the real view shows without overwriting
+// what the user types, and new-window requests that a click made stay in the view unless
+// "OpenNewWindow" is ticked; pages open no windows on their own.
 #include "support/MainWindowFixture.h"
+#include "support/PageInput.h"
 #include "support/RouteServer.h"
 
 #include <QApplication>
@@ -234,37 +236,180 @@ TEST_F(MainWindowEvents, FailedLookupDuringTitleChangeIsShownOnceAndTheViewWorks
     EXPECT_TRUE(waitForCaption(QStringLiteral("Fetched start")));
 }
 
-TEST_F(MainWindowEvents, NewWindowRequestsStayInTheViewUnlessTicked)
+// A link for a new window and a button whose click handler opens one, where a click can hit
+// them; and a page that tries to open windows on its own as it loads.
+const QByteArray OpenerPage = R"html(<html><head><title>Opener</title><style>
+html, body { margin: 0; width: 100%; height: 100% }
+#blank, #open { position: absolute; left: 10px; width: 160px; height: 40px; display: block }
+#blank { top: 10px } #open { top: 70px }</style></head><body>
+<a id="blank" href="/next" target="_blank">new window</a>
+<button id="open" onclick="window.open('/next')">open</button></body></html>)html";
+
+const QByteArray FloodPage = R"html(<html><head><title>Flood</title><style>
+html, body { margin: 0; width: 100%; height: 100% }</style><script>
+function flood() { for (let i = 0; i < 50; ++i) window.open('/next'); }
+flood();
+document.addEventListener('click', flood);
+</script></head><body>clicks open windows</body></html>)html";
+
+// Top-level web views other than the main window's: the windows the view opened itself.
+QList<QWebEngineView *> popupWindows()
 {
-    const QStringList triggers = { QStringLiteral("document.getElementById('blank').click()"),
-                                   QStringLiteral("window.open('/next')") };
-    for (const QString &trigger : triggers) {
-        SCOPED_TRACE(trigger.toStdString());
+    QList<QWebEngineView *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<QWebEngineView *>(w); v && v->isVisible())
+            found << v;
+    return found;
+}
+
+class MainWindowPopups : public MainWindowEvents
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowEvents::SetUp();
+        server.Route("/opener", RouteServer::Response(200, OpenerPage));
+        server.Route("/flood", RouteServer::Response(200, FloodPage));
+        QObject::connect(form->EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, form.get(),
+                         [this](TNewWindowRequest &) { ++requests; });
+    }
+
+    void TearDown() override
+    {
+        for (QWebEngineView *popup : popupWindows())
+            popup->close();
+        MainWindowEvents::TearDown();
+    }
+
+    QWidget *pageWidget() const
+    {
+        QWebEngineView *view = form->EdgeBrowser1->View();
+        return view->focusProxy() ? view->focusProxy() : view;
+    }
+
+    // Opens the page and waits until a click can reach it.
+    void openForClicks(const QString &address)
+    {
+        open(address);
+        ASSERT_TRUE(PageInput::WaitUntilPainted(form->EdgeBrowser1->View()->page(), PageTimeout));
+    }
+
+    // A real click at `at`, again until the page asks for a window.
+    void clickForWindow(QPoint at)
+    {
+        const int before = requests;
+        ASSERT_TRUE(PageInput::ClickUntil(
+            pageWidget(), at, Qt::LeftButton, [&] { return requests > before; }, PageTimeout));
+    }
+
+    bool waitForPopupAt(const QString &address)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QList<QWebEngineView *> popups = popupWindows();
+                return popups.size() == 1 && popups.front()->url() == QUrl(address);
+            },
+            PageTimeout);
+    }
+
+    int requests = 0;
+};
+
+TEST_F(MainWindowPopups, ClickedNewWindowLinksAndButtonsStayInTheViewUnlessTicked)
+{
+    const struct
+    {
+        const char *name;
+        QPoint at;
+    } triggers[] = { { "link with target _blank", { 40, 30 } },
+                     { "window.open in a click handler", { 40, 90 } } };
+    for (const auto &trigger : triggers) {
+        SCOPED_TRACE(trigger.name);
         form->CheckBox2->setChecked(false);
-        open(url("/start"));
-        runScript(trigger);
+        openForClicks(url("/opener"));
+        clickForWindow(trigger.at);
         ASSERT_TRUE(waitForPage(url("/next")));
+        EXPECT_TRUE(popupWindows().isEmpty());
         form->EdgeBrowser1->GoBack();
-        ASSERT_TRUE(waitForPage(url("/start")));
+        ASSERT_TRUE(waitForPage(url("/opener")));
 
         form->CheckBox2->setChecked(true);
-        const auto windowsBefore = QApplication::topLevelWidgets().size();
-        runScript(trigger);
-        QWebEngineView *popup = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *v = qobject_cast<QWebEngineView *>(w);
-                        v && v->isVisible() && v->url() == QUrl(url("/next")))
-                        popup = v;
-                return popup != nullptr;
-            },
-            PageTimeout));
-        EXPECT_GT(QApplication::topLevelWidgets().size(), windowsBefore);
+        ASSERT_TRUE(PageInput::WaitUntilPainted(form->EdgeBrowser1->View()->page(), PageTimeout));
+        clickForWindow(trigger.at);
+        ASSERT_TRUE(waitForPopupAt(url("/next")));
         QTest::qWait(200);
-        EXPECT_EQ(viewUrl(), QUrl(url("/start")));
-        popup->close();
+        EXPECT_EQ(viewUrl(), QUrl(url("/opener")));
+        popupWindows().front()->close();
+        ASSERT_TRUE(QTest::qWaitFor([] { return popupWindows().isEmpty(); }, PageTimeout));
     }
+}
+
+TEST_F(MainWindowPopups, PagesOpenNoWindowsWithoutAClickAndOneWithIt)
+{
+    for (const bool ticked : { false, true }) {
+        SCOPED_TRACE(ticked ? "OpenNewWindow ticked" : "OpenNewWindow clear");
+        form->CheckBox2->setChecked(ticked);
+        const int before = requests;
+        openForClicks(url("/flood"));
+        QTest::qWait(1000);
+        EXPECT_EQ(requests, before);
+        EXPECT_TRUE(popupWindows().isEmpty());
+        EXPECT_EQ(viewUrl(), QUrl(url("/flood")));
+
+        // The click handler makes the same fifty calls; the click opens one window.
+        clickForWindow({ 300, 150 });
+        if (ticked)
+            ASSERT_TRUE(waitForPopupAt(url("/next")));
+        else
+            ASSERT_TRUE(waitForPage(url("/next")));
+        QTest::qWait(1000);
+        EXPECT_EQ(requests, before + 1);
+        EXPECT_EQ(popupWindows().size(), ticked ? 1 : 0);
+        EXPECT_EQ(viewUrl(), QUrl(url(ticked ? "/flood" : "/next")));
+        for (QWebEngineView *popup : popupWindows())
+            popup->close();
+        ASSERT_TRUE(QTest::qWaitFor([] { return popupWindows().isEmpty(); }, PageTimeout));
+    }
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
+}
+
+TEST_F(MainWindowEvents, TypingInTheBoxSurvivesAPageThatKeepsRetitlingItself)
+{
+    std::atomic<int> lookupsOfTicking { 0 };
+    server.Route("/ticking", [&](const QByteArray &head) {
+        if (head.contains("Indy Library"))
+            ++lookupsOfTicking;
+        return byAgent(head, "ticking",
+                       "<script>let n = 0;"
+                       " setInterval(() => { document.title = 'Tick ' + (++n); }, 300);</script>");
+    });
+    open(url("/ticking"));
+    ASSERT_TRUE(waitForCaption(QStringLiteral("Fetched ticking")));
+
+    form->activateWindow();
+    form->ComboBox1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->ComboBox1; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    // Typed key by key at about a person's pace, over several title changes; the address
+    // redirects, so the view ends at another address than the one typed.
+    const QString typed = url("/redirect");
+    const int lookupsBefore = lookupsOfTicking;
+    QTest::keyClicks(QApplication::focusWidget(), typed, Qt::NoModifier, 30);
+    ASSERT_GE(lookupsOfTicking - lookupsBefore, 3) << "too few title changes while typing";
+    EXPECT_EQ(form->ComboBox1->Text(), typed);
+    // GUrl and the caption followed the view all along.
+    EXPECT_EQ(form->GUrl, url("/ticking"));
+    EXPECT_EQ(form->Caption(), QStringLiteral("Fetched ticking"));
+
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_EQ(form->Caption(), QStringLiteral("Fetched next"));
+    ASSERT_TRUE(waitForPage(url("/next")));
+    // Go has taken the text: the box shows the view's address again.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->ComboBox1->Text() == url("/next"); }, PageTimeout))
+        << form->ComboBox1->Text().toStdString();
+    EXPECT_EQ(form->GUrl, url("/next"));
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The main window on the real web view: its controls as designed, Go / back / forward /
-// reload / home, and the caption, against pages served on loopback.
+// reload / home, completion from the bookmarks, and the caption, against pages served on
+// loopback.
 #include "core/AddressRules.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowOpacity.h"
@@ -12,9 +13,11 @@
 #include "ui/Unit1.h"
 #include "ui/uTToastMessage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QPlatformSurfaceEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -324,6 +327,69 @@ TEST_F(MainWindow, BackForwardReloadAndHomeActOnTheView)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return viewUrl().host() == QUrl(HomeAddress).host(); }, PageTimeout));
     EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+TEST_F(MainWindow, TypingTheStartOfABookmarkRunsGoOnIt)
+{
+    RouteServer server;
+    server.Route("/alphabookmark", RouteServer::Response(200, "<title>Alpha</title>"));
+    watchLoading();
+    const QString bookmark = server.Url(QStringLiteral("/alphabookmark"));
+    form->ComboBox1->SetItems({ bookmark });
+    form->activateWindow();
+    form->ComboBox1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form->ComboBox1; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    const QString typed = bookmark.chopped(QStringLiteral("habookmark").size()); // ".../alp"
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    EXPECT_EQ(form->ComboBox1->Text(), bookmark);
+    EXPECT_EQ(form->ComboBox1->ItemIndex(), 0);
+    EXPECT_EQ(form->Caption(), QStringLiteral("Alpha"));
+    ASSERT_TRUE(waitForPage(bookmark));
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
+}
+
+// A window property as the window manager reads it: xprop's value, unquoted; "(none)" when
+// the window has no such property.
+QString nativeProperty(WId window, const char *name)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                { QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
+                  QString::fromLatin1(name) });
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+        return QStringLiteral("(xprop failed)");
+    const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype equals = out.indexOf(u'=');
+    if (equals < 0)
+        return QStringLiteral("(none)");
+    QString value = out.mid(equals + 1).trimmed();
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+TEST_F(MainWindow, AnEmptyCaptionLeavesTheWindowWithoutAName)
+{
+    const auto nameOf = [](QWidget *window) {
+        return QStringList { nativeProperty(window->winId(), "_NET_WM_NAME"),
+                             nativeProperty(window->winId(), "WM_NAME") };
+    };
+    const QStringList empty { QString(), QString() };
+    // On the shown window, and again after a title in between.
+    for (const QString &caption : { QString(), QStringLiteral("Page"), QString() }) {
+        form->SetCaption(caption);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return nameOf(form.get()) == QStringList { caption, caption };
+        })) << nameOf(form.get()).join(u'|').toStdString();
+    }
+    // Set before the native window exists, which takes its name when the window is made.
+    TForm1 second;
+    second.SetCaption(QString());
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_EQ(nameOf(&second), empty);
+    EXPECT_EQ(second.windowHandle()->title(), QString());
 }
 
 } // namespace

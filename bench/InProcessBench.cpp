@@ -397,21 +397,30 @@ void BM_BookmarkRead_Ours(benchmark::State &state)
         state.SkipWithError("entries lost");
 }
 
+// The save at exit as it runs: the list read at start and changed since is written, after the
+// file has been read again to see whether another copy of the program saved it meanwhile.
 void BM_BookmarkWrite_Ours(benchmark::State &state)
 {
-    TAddressBox box;
-    box.SetItems(ManyEntries());
+    const QString added = QStringLiteral("https://example.com/added");
+    BookmarkFile(BookmarkPath()).Save(ManyEntries());
     BookmarkFile file(BookmarkPath());
+    TAddressBox box;
+    box.SetItems(file.Load());
     std::vector<double> seconds(kFileRunsPerBatch);
     for (auto _ : state) {
         for (double &s : seconds) {
+            // One entry more or fewer each time: an unchanged list would not be written.
+            if (box.count() > 0 && box.itemText(0) == added)
+                box.DeleteItem(0);
+            else
+                box.InsertItem(0, added);
             const auto start = std::chrono::steady_clock::now();
-            file.Save(box.Items());
+            file.Save(box.Items(), { added });
             s = Seconds(std::chrono::steady_clock::now() - start);
         }
         ReportMedian(state, seconds);
     }
-    if (BookmarkFile(BookmarkPath()).Load().size() != 100000)
+    if (BookmarkFile(BookmarkPath()).Load() != box.Items())
         state.SkipWithError("entries lost");
 }
 

@@ -1,27 +1,28 @@
-// The bookmark file: one entry per line, in the system's 8-bit character set or in the UTF
-// encoding its byte-order mark names. Reads it at start, writes it back atomically at exit.
+// The bookmark file on disk: read at start, written back atomically at exit, and only when the
+// list changed; changes another running copy saved meanwhile are merged in, not overwritten.
 #pragma once
 
+#include "core/BookmarkText.h"
+
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// The text encodings a bookmark file can be in. Ansi is the system's own character set (the
-// locale's; a UTF-8 locale counts as the UTF-8 code page and is written with a mark).
-enum class BookmarkEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
-
 class BookmarkFile
 {
 public:
-    // ansiCodeset: the character set a file without a mark is in, as nl_langinfo(CODESET)
-    // names it ("UTF-8", "ISO-8859-1", "EUC-JP", ...).
-    explicit BookmarkFile(QString fileName, QByteArray ansiCodeset = SystemAnsiCodeset());
+    // ansiCodeset: the character set a file without a mark is in (see BookmarkText).
+    explicit BookmarkFile(QString fileName,
+                          QByteArray ansiCodeset = BookmarkText::SystemAnsiCodeset());
 
-    const QString& FileName() const { return fileName_; }
+    const QString &FileName() const { return fileName_; }
 
-    // The encoding found by the last successful Load; none before.
+    // Makes Load read another file than the one Save writes (a file left beside a program
+    // that may not be written, while saving goes to the user's data folder).
+    void ReadFrom(const QString &readName) { readName_ = readName; }
+
+    // The encoding found by the last successful read; none before.
     std::optional<BookmarkEncoding> RecordedEncoding() const { return recorded_; }
 
     // True after a Load that found the file but could not read it.
@@ -32,30 +33,38 @@ public:
     // "ファイル <path> は開けません。 <system error> " and is remembered for Save.
     QStringList Load();
 
-    // Writes the entries by the recorded encoding (Ansi when none); does nothing for an empty
-    // list. The file is replaced only once the new contents are complete and on disk, so a
-    // failure leaves the previous file as it was. If Load could not read the file, the file is
-    // first kept beside it as "<name>.bak". Raises "ファイル "<path>" を作成できません。<system
+    // Writes the entries by the recorded encoding (Ansi when none); a missing folder is created
+    // first. After a successful Load, a list equal to the one read is not written at all, and
+    // an emptied list is written (the encoding's mark alone). When the file no longer holds
+    // what Load read (another copy of the program saved it), the two lists are merged (see
+    // MergeBookmarks; touched: the entries this run added or moved to the top). Without a
+    // successful Load, an empty list writes nothing.
+    //
+    // The file is replaced only once the new contents are complete and on disk, so a failure
+    // leaves the previous file as it was. If Load could not read the file, the file is first
+    // kept beside it as "<name>.bak". Raises "ファイル "<path>" を作成できません。<system
     // error>" when the file cannot be created and "ストリームへの書き込みエラー" when writing
     // fails.
-    void Save(const QStringList& entries);
-
-    // The locale's character set (from the environment, as setlocale(LC_CTYPE, "") would
-    // choose it), queried without changing the process's locale.
-    static QByteArray SystemAnsiCodeset();
-
-    // The entries held by the file's bytes and the encoding they were found in.
-    static QStringList Decode(QByteArrayView bytes, QByteArrayView ansiCodeset,
-                              BookmarkEncoding* found = nullptr);
-
-    // The file's bytes for the entries: the encoding's mark, then each entry and CR LF.
-    // Characters the 8-bit character set cannot hold become "?".
-    static QByteArray Encode(const QStringList& entries, BookmarkEncoding encoding,
-                             QByteArrayView ansiCodeset);
+    void Save(const QStringList &entries, const QStringList &touched = {});
 
 private:
+    // The saved file's bytes as this run last read or wrote them; exists false for no file.
+    struct Snapshot
+    {
+        bool Exists = false;
+        QByteArray Bytes;
+        bool operator==(const Snapshot &) const = default;
+    };
+
+    std::optional<Snapshot> TakeSnapshot() const;
+    void Write(const QByteArray &bytes);
+
     QString fileName_;
+    QString readName_;
     QByteArray ansiCodeset_;
     std::optional<BookmarkEncoding> recorded_;
     bool readFailed_ = false;
+    // Set by a successful Load and kept up to date by Save.
+    std::optional<QStringList> read_;
+    Snapshot onDisk_;
 };

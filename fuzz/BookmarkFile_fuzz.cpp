@@ -3,7 +3,7 @@
 // bytes (reader) or entries separated by LF (round trip, see FuzzText.h), chosen by its low bit.
 #include "FuzzText.h"
 
-#include "core/BookmarkFile.h"
+#include "core/BookmarkText.h"
 #include "core/Pcre2Pattern.h"
 
 #include <cstdio>
@@ -50,8 +50,8 @@ bool AnsiHolds(const QStringList &entries, const QByteArray &codeset)
             if (added) {
                 const QStringList one { character };
                 it->second
-                    = BookmarkFile::Decode(
-                          BookmarkFile::Encode(one, BookmarkEncoding::Ansi, codeset), codeset)
+                    = BookmarkText::Decode(
+                          BookmarkText::Encode(one, BookmarkEncoding::Ansi, codeset), codeset)
                     == one;
             }
             if (!it->second)
@@ -64,21 +64,21 @@ bool AnsiHolds(const QStringList &entries, const QByteArray &codeset)
 void Read(const QByteArray &bytes, const QByteArray &codeset)
 {
     BookmarkEncoding found = BookmarkEncoding::Ansi;
-    const QStringList entries = BookmarkFile::Decode(bytes, codeset, &found);
+    const QStringList entries = BookmarkText::Decode(bytes, codeset, &found);
     for (const QString &entry : entries)
         Require(!HasLineBreak(entry), "no entry read holds a line break");
     // What was read is written back in the same encoding and read again unchanged, unless the
     // system character set cannot hold a character that stood in for an undecodable byte.
-    const QByteArray written = BookmarkFile::Encode(entries, found, codeset);
+    const QByteArray written = BookmarkText::Encode(entries, found, codeset);
     if (found != BookmarkEncoding::Ansi || AnsiHolds(entries, codeset))
-        Require(BookmarkFile::Decode(written, codeset) == entries, "read, write, read again");
+        Require(BookmarkText::Decode(written, codeset) == entries, "read, write, read again");
 }
 
 void RoundTrip(const QStringList &entries, BookmarkEncoding encoding, const QByteArray &codeset)
 {
-    const QByteArray bytes = BookmarkFile::Encode(entries, encoding, codeset);
+    const QByteArray bytes = BookmarkText::Encode(entries, encoding, codeset);
     BookmarkEncoding found = BookmarkEncoding::Ansi;
-    const QStringList read = BookmarkFile::Decode(bytes, codeset, &found);
+    const QStringList read = BookmarkText::Decode(bytes, codeset, &found);
     Require(read.size() == entries.size()
                 || (encoding == BookmarkEncoding::Ansi && StartsWithMark(bytes)
                     && found != BookmarkEncoding::Ansi),

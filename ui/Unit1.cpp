@@ -3,6 +3,7 @@
 #include "core/AddressRules.h"
 #include "core/BookmarkFile.h"
 #include "core/BookmarkList.h"
+#include "core/BookmarkPlace.h"
 #include "core/DisplayPlatform.h"
 #include "core/OpacityText.h"
 #include "core/PageTitle.h"
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 TForm1 *Form1 = nullptr;
@@ -280,10 +282,14 @@ void TForm1::FormCreate()
 {
     ToastMessage = new TToastMessage(this);
 
-    Path = QCoreApplication::applicationDirPath() + u'/';
-    IniName = QStringLiteral("MyApp.dat");
-    FileName = Path + IniName;
+    const BookmarkPlace place = ChooseBookmarkPlace(
+        LookAround(QCoreApplication::applicationDirPath(),
+                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    Path = place.Folder;
+    IniName = QString::fromUtf16(BookmarkFileName);
+    FileName = place.SaveName;
     bookmarkFile_ = std::make_unique<BookmarkFile>(FileName);
+    bookmarkFile_->ReadFrom(place.ReadName);
     ComboBox1->SetItems(bookmarkFile_->Load());
 
     Button1Click();
@@ -291,9 +297,9 @@ void TForm1::FormCreate()
 
 void TForm1::FormDestroy()
 {
-    const QStringList entries = ComboBox1->Items();
-    if (!entries.isEmpty() && bookmarkFile_)
-        bookmarkFile_->Save(entries);
+    // The file decides: an unchanged list is not written, an emptied one is.
+    if (bookmarkFile_)
+        bookmarkFile_->Save(ComboBox1->Items(), bookmarksTouched_);
     delete std::exchange(ToastMessage, nullptr);
 }
 
@@ -340,9 +346,11 @@ void TForm1::applyBookmarkCommand(BookmarkList::Outcome (BookmarkList::*command)
         break;
     case BookmarkList::Inserted:
         ComboBox1->InsertItem(0, list.Items.front());
+        bookmarksTouched_.append(list.Items.front());
         break;
     case BookmarkList::MovedToTop:
         ComboBox1->MoveItem(outcome.Index, 0);
+        bookmarksTouched_.append(list.Items.front());
         break;
     case BookmarkList::Removed:
         ComboBox1->DeleteItem(outcome.Index);

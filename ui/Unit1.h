@@ -7,6 +7,7 @@
 #include "ui/TForm.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class BookmarkFile;
@@ -90,6 +91,9 @@ private:
     TToastMessage *ToastMessage = nullptr;
     QString caption_;
     std::unique_ptr<BookmarkFile> bookmarkFile_;
+    // Entries bookmarked or moved to the top during this run: kept when another copy of the
+    // program removed them from the file meanwhile.
+    QStringList bookmarksTouched_;
     bool placed_ = false;
 };
 

@@ -1,6 +1,6 @@
 // Entries come back from the bookmark file exactly as written, whatever their first character,
 // in every encoding the file can be in.
-#include "core/BookmarkFile.h"
+#include "core/BookmarkText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ TEST_P(BookmarkFileRoundTrip, LeadingZeroWidthNoBreakSpaceSurvives)
 {
     const RoundTripCase &c = GetParam();
     const QStringList entries { u"\uFEFFhttps://example.com/"_qs, u"\uFEFF"_qs, u"b"_qs };
-    const QByteArray bytes = BookmarkFile::Encode(entries, c.encoding, c.ansiCodeset);
-    EXPECT_EQ(BookmarkFile::Decode(bytes, c.ansiCodeset), entries);
+    const QByteArray bytes = BookmarkText::Encode(entries, c.encoding, c.ansiCodeset);
+    EXPECT_EQ(BookmarkText::Decode(bytes, c.ansiCodeset), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(

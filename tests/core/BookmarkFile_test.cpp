@@ -2,6 +2,7 @@
 // real failures of the file system (size limit, full tmpfs, refused permissions) included.
 #include "core/BookmarkFile.h"
 
+#include "AsOtherUser.h"
 #include "core/Exception.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void PrintTo(const QString& s, std::ostream* os)
+void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
-void PrintTo(const QByteArray& b, std::ostream* os)
+void PrintTo(const QByteArray &b, std::ostream *os)
 {
     *os << b.toHex(' ').toStdString();
 }
@@ -34,16 +35,16 @@ namespace {
 
 using E = BookmarkEncoding;
 
-const char* const latin1 = "ISO-8859-1";
-const char* const utf8Locale = "UTF-8";
+const char *const latin1 = "ISO-8859-1";
+const char *const utf8Locale = "UTF-8";
 
-QByteArray Bytes(const char* data, size_t size)
+QByteArray Bytes(const char *data, size_t size)
 {
     return QByteArray(data, qsizetype(size));
 }
 #define B(literal) Bytes(literal, sizeof(literal) - 1)
 
-QByteArray ReadBytes(const QString& path)
+QByteArray ReadBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -51,24 +52,24 @@ QByteArray ReadBytes(const QString& path)
     return file.readAll();
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
+void WriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QStringList FolderEntries(const QString& path)
+QStringList FolderEntries(const QString &path)
 {
     return QDir(path).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QString ErrorMessage(const std::function<void()>& action)
+QString ErrorMessage(const std::function<void()> &action)
 {
     try {
         action();
-    } catch (const Exception& e) {
+    } catch (const Exception &e) {
         return e.Message();
     }
     return QStringLiteral("<no error>");
@@ -78,30 +79,6 @@ QString SystemText(int error)
 {
     return QString::fromLocal8Bit(strerror(error));
 }
-
-// Root passes every permission check. To meet a real refusal, root acts as "nobody" (user and
-// group) for a while; any other user is refused by the permissions alone.
-class AsOtherUser
-{
-public:
-    AsOtherUser()
-    {
-        if (geteuid() == 0)
-            active_ = setegid(65534) == 0 && seteuid(65534) == 0;
-    }
-    ~AsOtherUser()
-    {
-        if (active_) {
-            (void)seteuid(0);
-            (void)setegid(0);
-        }
-    }
-    AsOtherUser(const AsOtherUser&) = delete;
-    AsOtherUser& operator=(const AsOtherUser&) = delete;
-
-private:
-    bool active_ = false;
-};
 
 QStringList ManyEntries(int count)
 {
@@ -118,140 +95,6 @@ QStringList ManyEntries(int count)
             entries << QStringLiteral("  Mixed Case %1  ").arg(i);
     }
     return entries;
-}
-
-// ---- The bytes written --------------------------------------------------------------------
-
-struct EncodeCase
-{
-    const char* name;
-    QStringList entries;
-    E encoding;
-    const char* codeset;
-    QByteArray expected;
-};
-void PrintTo(const EncodeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class BookmarkFileEncode : public testing::TestWithParam<EncodeCase>
-{
-};
-
-TEST_P(BookmarkFileEncode, GivesExactBytes)
-{
-    const EncodeCase& c = GetParam();
-    EXPECT_EQ(BookmarkFile::Encode(c.entries, c.encoding, c.codeset), c.expected);
-}
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileEncode, testing::Values(
-    EncodeCase{"AnsiEightBitHasNoMark", {"alpha", "beta"}, E::Ansi, latin1,
-               B("alpha\r\nbeta\r\n")},
-    EncodeCase{"AnsiUtf8LocaleGetsUtf8Mark", {"alpha", "beta"}, E::Ansi, utf8Locale,
-               B("\xEF\xBB\xBF" "alpha\r\nbeta\r\n")},
-    EncodeCase{"AnsiUtf8LocaleSpelledOtherwise", {"a"}, E::Ansi, "utf8",
-               B("\xEF\xBB\xBF" "a\r\n")},
-    EncodeCase{"Utf8WithMark", {"日本", "b"}, E::Utf8, latin1,
-               B("\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC\r\nb\r\n")},
-    EncodeCase{"Utf16LittleEndian", {"a", "日"}, E::Utf16LE, latin1,
-               B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0")},
-    EncodeCase{"Utf16BigEndian", {"a", "日"}, E::Utf16BE, latin1,
-               B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n")},
-    EncodeCase{"Utf16KeepsSurrogatePair", {"😀"}, E::Utf16LE, latin1,
-               B("\xFF\xFE\x3D\xD8\x00\xDE\r\0\n\0")},
-    EncodeCase{"EightBitConvertsWhatItHolds", {"café"}, E::Ansi, latin1,
-               B("caf\xE9\r\n")},
-    EncodeCase{"EightBitSubstitutesWhatItCannotHold", {"日本é", "😀x"}, E::Ansi, latin1,
-               B("??\xE9\r\n?x\r\n")},
-    EncodeCase{"MultiByteLocaleCharset", {"日本"}, E::Ansi, "EUC-JP",
-               B("\xC6\xFC\xCB\xDC\r\n")},
-    EncodeCase{"EmptyEntriesAreEmptyLines", {"", "x", ""}, E::Ansi, latin1,
-               B("\r\nx\r\n\r\n")},
-    EncodeCase{"UnknownCharsetKeepsEveryCharacterAsUtf8", {"日"}, E::Ansi, "NO-SUCH-SET",
-               B("\xEF\xBB\xBF\xE6\x97\xA5\r\n")}
-), [](const testing::TestParamInfo<EncodeCase> &info) { return std::string(info.param.name); });
-// clang-format on
-
-// ---- The entries read ---------------------------------------------------------------------
-
-struct DecodeCase
-{
-    const char* name;
-    QByteArray bytes;
-    const char* codeset;
-    QStringList expected;
-    E encoding;
-};
-void PrintTo(const DecodeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class BookmarkFileDecode : public testing::TestWithParam<DecodeCase>
-{
-};
-
-TEST_P(BookmarkFileDecode, GivesEntriesAndEncoding)
-{
-    const DecodeCase& c = GetParam();
-    E found = E(-1);
-    EXPECT_EQ(BookmarkFile::Decode(c.bytes, c.codeset, &found), c.expected);
-    EXPECT_EQ(found, c.encoding);
-}
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileDecode, testing::Values(
-    DecodeCase{"NoFinalBreak", B("alpha\r\nbeta"), latin1, {"alpha", "beta"}, E::Ansi},
-    DecodeCase{"FinalBreakAddsNoEntry", B("alpha\r\nbeta\r\n"), latin1, {"alpha", "beta"}, E::Ansi},
-    DecodeCase{"TwoLineFeedsMakeEmptyMiddleEntry", B("alpha\n\nbeta"), latin1,
-               {"alpha", "", "beta"}, E::Ansi},
-    DecodeCase{"CrLfAloneIsOneEmptyEntry", B("\r\n"), latin1, {""}, E::Ansi},
-    DecodeCase{"LfCrIsTwoBreaks", B("a\n\rb"), latin1, {"a", "", "b"}, E::Ansi},
-    DecodeCase{"LoneCrBreaks", B("a\rb\r"), latin1, {"a", "b"}, E::Ansi},
-    DecodeCase{"EmptyLinesBeforeEndKept", B("a\r\n\r\n\r\n"), latin1, {"a", "", ""}, E::Ansi},
-    DecodeCase{"EmptyFile", B(""), latin1, {}, E::Ansi},
-    DecodeCase{"Utf8MarkOnly", B("\xEF\xBB\xBF"), latin1, {}, E::Utf8},
-    DecodeCase{"Utf16LittleEndianMarkOnly", B("\xFF\xFE"), latin1, {}, E::Utf16LE},
-    DecodeCase{"Utf16BigEndianMarkOnly", B("\xFE\xFF"), latin1, {}, E::Utf16BE},
-    DecodeCase{"Utf8WithMark", B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb"), latin1, {"日", "b"}, E::Utf8},
-    DecodeCase{"Utf16LittleEndian", B("\xFF\xFE" "a\0\n\0\xE5\x65"), latin1, {"a", "日"},
-               E::Utf16LE},
-    DecodeCase{"Utf16BigEndian", B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5"), latin1, {"a", "日"},
-               E::Utf16BE},
-    DecodeCase{"Utf16OddLastByteIsReplaced", B("\xFF\xFE" "a\0b"), latin1, {"a\uFFFD"},
-               E::Utf16LE},
-    DecodeCase{"EightBitWithoutMark", B("caf\xE9\r\n"), latin1, {"café"}, E::Ansi},
-    DecodeCase{"Utf8LocaleWithoutMark", B("\xE6\x97\xA5\r\n"), utf8Locale, {"日"}, E::Ansi},
-    DecodeCase{"MultiByteLocaleCharset", B("\xC6\xFC\xCB\xDC\nx"), "EUC-JP", {"日本", "x"},
-               E::Ansi},
-    DecodeCase{"ByteOutsideCharsetIsReplaced", B("a\xE9z"), "ANSI_X3.4-1968", {"a\uFFFDz"},
-               E::Ansi},
-    DecodeCase{"MarkBytesLaterAreText", B("x\xEF\xBB\xBF"), utf8Locale, {"x\uFEFF"}, E::Ansi}
-), [](const testing::TestParamInfo<DecodeCase> &info) { return std::string(info.param.name); });
-// clang-format on
-
-// ---- The locale's character set -----------------------------------------------------------
-
-TEST(BookmarkFile, SystemCharsetComesFromEnvironmentWithoutChangingLocale)
-{
-    const QByteArray before = setlocale(LC_CTYPE, nullptr);
-    const char* oldLcAll = getenv("LC_ALL");
-    const QByteArray saved = oldLcAll ? QByteArray(oldLcAll) : QByteArray();
-
-    setenv("LC_ALL", "C.UTF-8", 1);
-    const QByteArray utf8 = BookmarkFile::SystemAnsiCodeset();
-    setenv("LC_ALL", "C", 1);
-    const QByteArray ascii = BookmarkFile::SystemAnsiCodeset();
-    if (oldLcAll)
-        setenv("LC_ALL", saved.constData(), 1);
-    else
-        unsetenv("LC_ALL");
-
-    EXPECT_EQ(utf8, "UTF-8");
-    EXPECT_EQ(ascii, "ANSI_X3.4-1968");
-    EXPECT_EQ(QByteArray(setlocale(LC_CTYPE, nullptr)), before);
 }
 
 // ---- Whole files ----------------------------------------------------------------------------
@@ -273,12 +116,12 @@ protected:
 
 struct WriteBackCase
 {
-    const char* name;
+    const char *name;
     QByteArray original;
-    const char* codeset;
+    const char *codeset;
     QByteArray writtenBack;
 };
-void PrintTo(const WriteBackCase& c, std::ostream* os)
+void PrintTo(const WriteBackCase &c, std::ostream *os)
 {
     *os << c.name;
 }
@@ -290,12 +133,13 @@ class BookmarkFileWriteBack : public BookmarkFileOnDisk,
 
 TEST_P(BookmarkFileWriteBack, KeepsTheEncodingItWasReadIn)
 {
-    const WriteBackCase& c = GetParam();
+    const WriteBackCase &c = GetParam();
     WriteBytes(path, c.original);
 
     BookmarkFile file(path, c.codeset);
-    const QStringList entries = file.Load();
+    QStringList entries = file.Load();
     ASSERT_FALSE(entries.isEmpty());
+    entries.append("z"); // an unchanged list would not be written at all
     file.Save(entries);
 
     EXPECT_EQ(ReadBytes(path), c.writtenBack);
@@ -305,17 +149,17 @@ TEST_P(BookmarkFileWriteBack, KeepsTheEncodingItWasReadIn)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileWriteBack, testing::Values(
     WriteBackCase{"Utf8Mark", B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb\r\n"), latin1,
-                  B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb\r\n")},
+                  B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb\r\nz\r\n")},
     WriteBackCase{"Utf16LittleEndianMark", B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0"), latin1,
-                  B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0")},
+                  B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0z\0\r\0\n\0")},
     WriteBackCase{"Utf16BigEndianMark", B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n"), latin1,
-                  B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n")},
+                  B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n\0z\0\r\0\n")},
     WriteBackCase{"EightBitWithoutMark", B("caf\xE9\r\nb\r\n"), latin1,
-                  B("caf\xE9\r\nb\r\n")},
+                  B("caf\xE9\r\nb\r\nz\r\n")},
     WriteBackCase{"Utf8LocaleGainsMark", B("\xE6\x97\xA5\r\n"), utf8Locale,
-                  B("\xEF\xBB\xBF\xE6\x97\xA5\r\n")},
+                  B("\xEF\xBB\xBF\xE6\x97\xA5\r\nz\r\n")},
     WriteBackCase{"LoneBreaksBecomeCrLf", B("a\nb\rc"), latin1,
-                  B("a\r\nb\r\nc\r\n")}
+                  B("a\r\nb\r\nc\r\nz\r\n")}
 ), [](const testing::TestParamInfo<WriteBackCase> &info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -339,7 +183,7 @@ TEST_P(BookmarkFileRoundTrip, HundredThousandEntriesComeBackUnchanged)
     EXPECT_EQ(reader.RecordedEncoding(), expected);
 }
 
-std::string EncodingName(const testing::TestParamInfo<E>& info)
+std::string EncodingName(const testing::TestParamInfo<E> &info)
 {
     switch (info.param) {
     case E::Ansi:
@@ -370,19 +214,12 @@ TEST_F(BookmarkFileOnDisk, MissingFileGivesEmptyListAndFirstSaveCreatesIt)
     EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
 }
 
-TEST_F(BookmarkFileOnDisk, EmptyListWritesNothing)
+// Without a list read at start there is nothing an empty list could have emptied.
+TEST_F(BookmarkFileOnDisk, EmptyListWithoutReadWritesNothing)
 {
     BookmarkFile noFile(path, latin1);
     noFile.Save({});
     EXPECT_FALSE(QFile::exists(path));
-
-    const QByteArray old = B("\xFF\xFE"
-                             "o\0l\0d\0\r\0\n\0");
-    WriteBytes(path, old);
-    BookmarkFile file(path, latin1);
-    EXPECT_EQ(file.Load(), QStringList { "old" });
-    file.Save({});
-    EXPECT_EQ(ReadBytes(path), old);
 }
 
 TEST_F(BookmarkFileOnDisk, FolderInPlaceOfFileIsNotReadButRefusesTheSave)
@@ -449,7 +286,7 @@ TEST_P(BookmarkFileUnreadable, ShowsOpenErrorAndSaveKeepsOldBytesAsBak)
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveUser, BookmarkFileUnreadable, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
+                         [](const testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "SameUser" : "Owner");
                          });
 
@@ -558,8 +395,8 @@ public:
         setrlimit(RLIMIT_FSIZE, &old_);
         signal(SIGXFSZ, oldHandler_);
     }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
     bool Active() const { return active_; }
 
 private:
@@ -570,7 +407,7 @@ private:
 
 TEST_F(BookmarkFileOnDisk, WriteFailingPartWayKeepsOldFileByteIdentical)
 {
-    const QByteArray old = BookmarkFile::Encode(ManyEntries(100), E::Utf16LE, latin1);
+    const QByteArray old = BookmarkText::Encode(ManyEntries(100), E::Utf16LE, latin1);
     WriteBytes(path, old);
     BookmarkFile file(path, latin1);
     ASSERT_EQ(file.Load().size(), 100);
@@ -591,7 +428,7 @@ TEST_F(BookmarkFileOnDisk, WriteFailingPartWayKeepsOldFileByteIdentical)
 class SmallTmpfs
 {
 public:
-    explicit SmallTmpfs(const QString& where) : where_(QFile::encodeName(where))
+    explicit SmallTmpfs(const QString &where) : where_(QFile::encodeName(where))
     {
         mounted_ = mount("tmpfs", where_.constData(), "tmpfs", 0, "size=64k,mode=0777") == 0;
     }
@@ -600,8 +437,8 @@ public:
         if (mounted_)
             umount2(where_.constData(), MNT_DETACH);
     }
-    SmallTmpfs(const SmallTmpfs&) = delete;
-    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+    SmallTmpfs(const SmallTmpfs &) = delete;
+    SmallTmpfs &operator=(const SmallTmpfs &) = delete;
     bool Mounted() const { return mounted_; }
 
 private:

@@ -36,7 +36,10 @@ class Program:
         self.folder = folder
         self.artifacts = artifacts
         self.label = label
-        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        # The user's data folder inside the run's folder: nothing of the run lands in the
+        # home folder of whoever runs the suite.
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                   XDG_DATA_HOME=os.path.join(folder, "data"))
         self.log = open(os.path.join(artifacts, f"{label}.log"), "wb")
         self.process = subprocess.Popen([os.path.join(folder, "Quillmoor")], cwd=folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
@@ -391,8 +394,109 @@ def file_holds(folder, entries):
     path = os.path.join(folder, "MyApp.dat")
     expect(os.path.exists(path), f"{path} written", "no file")
     data = open(path, "rb").read()
-    wanted = BOM + b"".join(e.encode("utf-8") + b"\r\n" for e in entries)
+    wanted = file_bytes(entries)
     expect(data == wanted, f"MyApp.dat bytes {wanted!r}", repr(data))
+
+
+def file_bytes(entries):
+    return BOM + b"".join(e.encode("utf-8") + b"\r\n" for e in entries)
+
+
+def portable_copy(binary, entries=None):
+    """A fresh folder with the program and, beside it, its bookmark file (which keeps a copy
+    in a writable folder portable; without one the user's data folder would be used)."""
+    folder = tempfile.mkdtemp(prefix="quillmoor-e2e-")
+    shutil.copy2(binary, os.path.join(folder, "Quillmoor"))
+    with open(os.path.join(folder, "MyApp.dat"), "wb") as f:
+        f.write(file_bytes(entries) if entries else b"")
+    return folder
+
+
+def started(program):
+    dismiss_lookup_error(program)
+    wait_for(lambda: (bool(visible_windows(program.pid, "^Quillmoor2022$")), "no main window"),
+             "the main window", timeout=30)
+
+
+def bookmark_typed(program, text):
+    before = program.bookmark_entries()
+    program.type_into_address_box(text)
+    program.click("push button", "B")
+    wait_for(lambda: (program.bookmark_entries() == [text] + before, program.bookmark_entries()),
+             f"{text!r} bookmarked on top of {before}", timeout=10)
+
+
+def delete_chosen(program, server, path):
+    """The entry chosen from the drop-down list (Go opens it; the page's address is the
+    entry's text, so it stays selected) is deleted with D."""
+    before = program.bookmark_entries()
+    choose_bookmark(program, server, path)
+    program.click("push button", "D")
+    after = [e for e in before if e != server.url(path)]
+    wait_for(lambda: (program.bookmark_entries() == after, program.bookmark_entries()),
+             f"{server.url(path)!r} deleted, leaving {after}", timeout=10)
+
+
+def two_copies(binary, artifacts, server, first_closes_first):
+    """Two copies of the program at once on one file: each bookmarks one entry, the first
+    also deletes an entry the second leaves alone. Whatever the order of closing, both
+    additions are in the file and the deleted entry stays deleted."""
+    deleted = server.url("/first.html")
+    folder = portable_copy(binary, [deleted, "keep-me"])
+    label = "first-closes-first" if first_closes_first else "second-closes-first"
+    first = second = None
+    try:
+        first = Program(folder, artifacts, f"{label}-a")
+        started(first)
+        bookmark_typed(first, "alpha")
+        delete_chosen(first, server, "/first.html")
+        # The second copy reads the file while the first still runs: the entry is still there.
+        second = Program(folder, artifacts, f"{label}-b")
+        started(second)
+        expect(second.bookmark_entries() == [deleted, "keep-me"],
+               "the second copy's list as in the file", second.bookmark_entries())
+        bookmark_typed(second, "beta")
+        for program in ([first, second] if first_closes_first else [second, first]):
+            close_window(program)
+        wanted = (["beta", "keep-me", "alpha"] if first_closes_first
+                  else ["alpha", "keep-me", "beta"])
+        file_holds(folder, wanted)
+        expect(not os.path.exists(os.path.join(folder, "data", "Quillmoor", "MyApp.dat")),
+               "nothing saved in the data folder of a portable copy", "a file there")
+    finally:
+        for program in (first, second):
+            if program is not None:
+                program.stop()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def emptied_then_unchanged(binary, artifacts, server):
+    """The only entry deleted, then closed: the file is empty but for its mark, and the next
+    start shows an empty list. That start, closed without a change, leaves the file alone."""
+    folder = portable_copy(binary, [server.url("/first.html")])
+    path = os.path.join(folder, "MyApp.dat")
+    program = None
+    try:
+        program = Program(folder, artifacts, "emptied")
+        started(program)
+        delete_chosen(program, server, "/first.html")
+        close_window(program)
+        file_holds(folder, [])
+        program.stop()
+
+        os.utime(path, (946684800, 946684800))  # long past: any rewrite would show
+        before = os.stat(path).st_mtime_ns
+        program = Program(folder, artifacts, "unchanged")
+        started(program)
+        list_is_back(program, [])
+        close_window(program)
+        expect(os.stat(path).st_mtime_ns == before, "the file's time unchanged after a start "
+               "without changes", os.stat(path).st_mtime_ns)
+        file_holds(folder, [])
+    finally:
+        if program is not None:
+            program.stop()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def list_is_back(program, entries):
@@ -423,8 +527,7 @@ def main():
              "a window manager on the display", timeout=30, interval=0.2)
     shutil.rmtree(artifacts, ignore_errors=True)
     os.makedirs(artifacts)
-    folder = tempfile.mkdtemp(prefix="quillmoor-e2e-")
-    shutil.copy2(binary, os.path.join(folder, "Quillmoor"))
+    folder = portable_copy(binary)
     server = PageServer()
     # The title fetch trusts the system's certificate folder (the hashed per-issuer files, as
     # update-ca-certificates leaves them, and the bundle); this run's private mounts put a
@@ -492,6 +595,16 @@ def main():
         step("SIGTERM: the program ends", stop_with_sigterm, program)
         step("MyApp.dat after SIGTERM holds both bookmarks, newest first", file_holds, folder,
              [second, first], live=False)
+        program.stop()
+        program = None
+
+        step("the only bookmark deleted: an empty file, an empty list at the next start, "
+             "and a start without changes leaves the file alone", emptied_then_unchanged,
+             binary, artifacts, server, live=False)
+        step("two copies on one file, the first started closes first: both additions kept, "
+             "the deletion stands", two_copies, binary, artifacts, server, True, live=False)
+        step("two copies on one file, the second started closes first: both additions kept, "
+             "the deletion stands", two_copies, binary, artifacts, server, False, live=False)
     finally:
         if program is not None:
             program.stop()

@@ -1,0 +1,291 @@
+// When the bookmark file is written at exit: an unchanged list leaves the file alone, an
+// emptied one empties it, and two copies of the program saving one file keep each other's
+// changes, in either order of closing.
+#include "core/BookmarkFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <ostream>
+#include <sys/stat.h>
+
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+void PrintTo(const QByteArray &b, std::ostream *os)
+{
+    *os << b.toHex(' ').toStdString();
+}
+
+namespace {
+
+const char *const latin1 = "ISO-8859-1";
+const char *const utf8Locale = "UTF-8";
+
+QByteArray Bytes(const char *data, size_t size)
+{
+    return QByteArray(data, qsizetype(size));
+}
+#define B(literal) Bytes(literal, sizeof(literal) - 1)
+
+class BookmarkFileSave : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("MyApp.dat"));
+    }
+
+    void Write(const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        // A time long past, so any rewrite shows even within the file system's time step.
+        const timespec times[2] = { { 946684800, 0 }, { 946684800, 0 } };
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+
+    QByteArray Read() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    timespec ModificationTime() const
+    {
+        struct stat info
+        {
+        };
+        stat(QFile::encodeName(path).constData(), &info);
+        return info.st_mtim;
+    }
+
+    QStringList Folder() const
+    {
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    // What the next start of the program would show.
+    QStringList NextStart(const char *codeset = utf8Locale) const
+    {
+        return BookmarkFile(path, codeset).Load();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+// ---- An unchanged list ----------------------------------------------------------------------
+
+struct UnchangedCase
+{
+    const char *name;
+    QByteArray bytes;
+    const char *codeset;
+};
+void PrintTo(const UnchangedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BookmarkFileUnchanged : public BookmarkFileSave,
+                              public testing::WithParamInterface<UnchangedCase>
+{
+};
+
+// Writing these back would change them: a mark gained, U+FFFD for bad bytes, CR LF for lone
+// breaks, "?" for what the character set cannot hold. Left alone, they keep every byte.
+TEST_P(BookmarkFileUnchanged, StartThenCloseLeavesBytesAndTimeAlone)
+{
+    const UnchangedCase &c = GetParam();
+    Write(c.bytes);
+    const timespec before = ModificationTime();
+
+    BookmarkFile file(path, c.codeset);
+    QStringList entries = file.Load();
+    // Added and deleted again during the run: the list ends as it was read.
+    entries.prepend("added then deleted");
+    entries.removeFirst();
+    file.Save(entries, { "added then deleted" });
+
+    EXPECT_EQ(Read(), c.bytes);
+    const timespec after = ModificationTime();
+    EXPECT_EQ(after.tv_sec, before.tv_sec);
+    EXPECT_EQ(after.tv_nsec, before.tv_nsec);
+    EXPECT_EQ(Folder(), QStringList { "MyApp.dat" });
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileUnchanged, testing::Values(
+    UnchangedCase{"InvalidUtf8WithoutMark", B("ok\r\nbad \xFF\xC3 bytes\r\n"), utf8Locale},
+    UnchangedCase{"InvalidUtf8AfterMark", B("\xEF\xBB\xBF" "a\xE6\x97\r\n"), latin1},
+    UnchangedCase{"Utf8LocaleFileWithoutMark", B("\xE6\x97\xA5\r\n"), utf8Locale},
+    UnchangedCase{"LoneBreaksAndNoFinalBreak", B("a\nb\rc"), latin1},
+    UnchangedCase{"OddUtf16", B("\xFF\xFE" "a\0b"), latin1},
+    UnchangedCase{"ByteOutsideAscii", B("caf\xE9\r\n"), "ANSI_X3.4-1968"},
+    UnchangedCase{"EmptyFile", B(""), utf8Locale}
+), [](const testing::TestParamInfo<UnchangedCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_F(BookmarkFileSave, InvalidUtf8IsRewrittenOnceTheListChanged)
+{
+    Write(B("bad \xFF\r\n"));
+    BookmarkFile file(path, utf8Locale);
+    QStringList entries = file.Load();
+    ASSERT_EQ(entries, QStringList { u"bad \uFFFD"_qs });
+    entries.prepend("new");
+    file.Save(entries, { "new" });
+    EXPECT_EQ(Read(),
+              B("\xEF\xBB\xBF"
+                "new\r\nbad \xEF\xBF\xBD\r\n"));
+}
+
+TEST_F(BookmarkFileSave, NoFileAndAnEmptyListCreateNothing)
+{
+    BookmarkFile file(path, utf8Locale);
+    EXPECT_TRUE(file.Load().isEmpty());
+    file.Save({});
+    EXPECT_TRUE(Folder().isEmpty());
+}
+
+// ---- An emptied list --------------------------------------------------------------------------
+
+struct EmptiedCase
+{
+    const char *name;
+    QByteArray bytes;
+    const char *codeset;
+    QByteArray emptied; // the file's encoding is kept: its mark alone
+};
+void PrintTo(const EmptiedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BookmarkFileEmptied : public BookmarkFileSave, public testing::WithParamInterface<EmptiedCase>
+{
+};
+
+TEST_P(BookmarkFileEmptied, DeleteAllThenCloseLeavesAnEmptyFile)
+{
+    const EmptiedCase &c = GetParam();
+    Write(c.bytes);
+    BookmarkFile file(path, c.codeset);
+    ASSERT_FALSE(file.Load().isEmpty());
+
+    file.Save({});
+
+    EXPECT_EQ(Read(), c.emptied);
+    EXPECT_TRUE(NextStart(c.codeset).isEmpty());
+    EXPECT_EQ(Folder(), QStringList { "MyApp.dat" });
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileEmptied, testing::Values(
+    EmptiedCase{"EightBit", B("one\r\ntwo\r\n"), latin1, B("")},
+    EmptiedCase{"Utf8Locale", B("one\r\n"), utf8Locale, B("\xEF\xBB\xBF")},
+    EmptiedCase{"Utf8Mark", B("\xEF\xBB\xBF" "one\r\n"), latin1, B("\xEF\xBB\xBF")},
+    EmptiedCase{"Utf16LittleEndian", B("\xFF\xFE" "o\0\r\0\n\0"), latin1, B("\xFF\xFE")},
+    EmptiedCase{"OnlyAnEmptyEntry", B("\r\n"), latin1, B("")}
+), [](const testing::TestParamInfo<EmptiedCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+// ---- Two copies of the program on one file ----------------------------------------------------
+
+// One run: the list it read, its list at exit and the entries it added or moved on the way.
+struct Run
+{
+    QStringList atExit;
+    QStringList touched;
+};
+
+struct TwoCopiesCase
+{
+    const char *name;
+    QStringList atStart; // the file both copies read
+    Run first; // the copy that closes first
+    Run second;
+    QStringList expected; // what the next start shows
+};
+void PrintTo(const TwoCopiesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BookmarkFileTwoCopies : public BookmarkFileSave,
+                              public testing::WithParamInterface<TwoCopiesCase>
+{
+};
+
+TEST_P(BookmarkFileTwoCopies, KeepEachOthersChanges)
+{
+    const TwoCopiesCase &c = GetParam();
+    if (!c.atStart.isEmpty())
+        Write(BookmarkText::Encode(c.atStart, BookmarkEncoding::Utf8, latin1));
+    BookmarkFile first(path, utf8Locale);
+    BookmarkFile second(path, utf8Locale);
+    ASSERT_EQ(first.Load(), c.atStart);
+    ASSERT_EQ(second.Load(), c.atStart);
+
+    first.Save(c.first.atExit, c.first.touched);
+    second.Save(c.second.atExit, c.second.touched);
+
+    EXPECT_EQ(NextStart(), c.expected);
+    EXPECT_EQ(Folder(), QStringList { "MyApp.dat" });
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileTwoCopies, testing::Values(
+    TwoCopiesCase{"EachAddsOneAndAClosesFirst", {"x"},
+                  {{"a", "x"}, {"a"}}, {{"b", "x"}, {"b"}}, {"b", "x", "a"}},
+    TwoCopiesCase{"EachAddsOneAndBClosesFirst", {"x"},
+                  {{"b", "x"}, {"b"}}, {{"a", "x"}, {"a"}}, {"a", "x", "b"}},
+    TwoCopiesCase{"EachAddsOneToNoFile", {},
+                  {{"a"}, {"a"}}, {{"b"}, {"b"}}, {"b", "a"}},
+    TwoCopiesCase{"DeletingCopyClosesFirstOtherUnchanged", {"x", "y"},
+                  {{"y"}, {}}, {{"x", "y"}, {}}, {"y"}},
+    TwoCopiesCase{"DeletingCopyClosesFirstOtherAdds", {"x", "y"},
+                  {{"y"}, {}}, {{"b", "x", "y"}, {"b"}}, {"b", "y"}},
+    TwoCopiesCase{"DeletingCopyClosesLastOtherAdds", {"x", "y"},
+                  {{"b", "x", "y"}, {"b"}}, {{"y"}, {}}, {"y", "b"}},
+    TwoCopiesCase{"DeletingCopyClosesLastOtherUnchanged", {"x", "y"},
+                  {{"x", "y"}, {}}, {{"y"}, {}}, {"y"}},
+    TwoCopiesCase{"MovedEntrySurvivesTheOthersDeletion", {"y", "x"},
+                  {{"y"}, {}}, {{"x", "y"}, {"x"}}, {"x", "y"}},
+    TwoCopiesCase{"EmptiedListAndAnAddition", {"x"},
+                  {{}, {}}, {{"b", "x"}, {"b"}}, {"b"}},
+    TwoCopiesCase{"BothAddTheSameTextInOtherCase", {"x"},
+                  {{"https://Example.com/", "x"}, {"https://Example.com/"}},
+                  {{"https://example.com/", "x"}, {"https://example.com/"}},
+                  {"https://example.com/", "x"}}
+), [](const testing::TestParamInfo<TwoCopiesCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+// The merged file keeps the encoding it was in; a third save in one run builds on the second.
+TEST_F(BookmarkFileSave, MergeKeepsTheFilesEncodingAndLaterSavesBuildOnIt)
+{
+    Write(BookmarkText::Encode({ "x" }, BookmarkEncoding::Utf16BE, latin1));
+    BookmarkFile first(path, latin1);
+    BookmarkFile second(path, latin1);
+    first.Load();
+    second.Load();
+    first.Save({ "日本", "x" }, { "日本" });
+    second.Save({ "b", "x" }, { "b" });
+    EXPECT_EQ(Read(),
+              BookmarkText::Encode({ "b", "x", "日本" }, BookmarkEncoding::Utf16BE, latin1));
+
+    // The first copy saves again: the file now holds the merge, which it did not write.
+    first.Save({ "c", "日本", "x" }, { "日本", "c" });
+    EXPECT_EQ(NextStart(latin1), QStringList({ "c", "日本", "x", "b" }));
+}
+
+} // namespace

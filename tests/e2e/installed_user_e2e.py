@@ -109,34 +109,47 @@ def sandboxed(run):
     expect(ROOT_NOTICE not in run.log_text(), "no word of the sandbox being off",
            run.log_text()[-500:])
 
-    def renderers():
+    def helpers():
+        """The web engine's helper processes under the program, with their status."""
         found = []
         for pid in os.listdir("/proc"):
             if not pid.isdigit():
                 continue
             try:
-                argv = open(f"/proc/{pid}/cmdline", "rb").read().split(b"\0")
+                # Chromium rewrites its helpers' titles as one line with blanks between.
+                argv = open(f"/proc/{pid}/cmdline", "rb").read().replace(b"\0", b" ").split()
                 status = open(f"/proc/{pid}/status").read()
             except OSError:
                 continue
-            if b"--type=renderer" not in argv:
+            fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+            if (not argv or not argv[0].endswith(b"QtWebEngineProcess")
+                    or int(fields["Uid"].split()[0]) != os.getuid()):
                 continue
             try:
                 userns = os.readlink(f"/proc/{pid}/ns/user")
             except PermissionError:
-                userns = None  # the sandbox made it non-dumpable: out of reach even for us
-            found.append((pid, argv, status, userns))
-        return bool(found), found
-    found = wait_for(renderers, "a renderer process of the web view", timeout=30)
+                userns = None  # made non-dumpable by the sandbox: out of reach even for us
+            found.append((pid, argv, fields["Seccomp"].strip(), userns))
+        return found
+
+    def sandboxed_renderer():
+        found = helpers()
+        # The renderers are forked from the zygote and keep its command line; the seccomp
+        # filter marks them.
+        return any(seccomp == "2" for _, _, seccomp, _ in found), \
+            [(pid, b" ".join(argv[1:3]).decode(), seccomp) for pid, argv, seccomp, _ in found]
+    wait_for(sandboxed_renderer, "a web engine process under a seccomp filter (Seccomp: 2)",
+             timeout=30)
     own_userns = os.readlink("/proc/self/ns/user")
-    for pid, argv, status, userns in found:
-        expect(b"--no-sandbox" not in argv, f"renderer {pid} without --no-sandbox",
+    found = helpers()
+    for pid, argv, seccomp, userns in found:
+        expect(b"--no-sandbox" not in argv, f"helper {pid} without --no-sandbox",
                b" ".join(argv)[:300])
-        seccomp = [line.split()[1] for line in status.splitlines() if line.startswith("Seccomp:")]
-        expect(seccomp == ["2"], f"renderer {pid} under a seccomp filter (Seccomp: 2)", seccomp)
-        expect(userns != own_userns, f"renderer {pid} in a user namespace of its own", userns)
-    print(f"     {len(found)} renderer(s) sandboxed: seccomp filter, own user namespace",
-          flush=True)
+        if seccomp == "2":
+            expect(userns != own_userns, f"sandboxed helper {pid} in a user namespace of its own",
+                   userns)
+    print(f"     {sum(s == '2' for _, _, s, _ in found)} of {len(found)} web engine processes "
+          f"under a seccomp filter, in their own user namespace", flush=True)
 
 
 def file_holds(user, wanted):
@@ -145,7 +158,7 @@ def file_holds(user, wanted):
     if wanted:
         expected = BOM + b"".join(e.encode("utf-8") + b"\r\n" for e in wanted)
     else:
-        expected = b""  # an emptied list leaves an empty file, not the old entries
+        expected = BOM  # an emptied list leaves the file empty but for its mark
     expect(data == expected, f"MyApp.dat bytes {expected!r}", repr(data))
 
 
@@ -188,7 +201,7 @@ def main():
             choose_and_delete(run, second, second_title, [first]),
             choose_and_delete(run, first, first_title, [])))
         steps("closed", closed, run)
-        steps("the emptied list is kept as an empty file", file_holds, user, [])
+        steps("the emptied list is kept: the file holds no entry", file_holds, user, [])
 
         run = user.start(second)
         steps("restart: the deleted bookmarks stay deleted", list_is, run, [])

@@ -18,9 +18,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # quillmoor_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The web view's helper process is started, not linked; the title lookup verifies servers
-# against the system's trusted roots.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, ca-certificates")
+# The title lookup verifies servers against the system's trusted roots, which no library link
+# shows. (The web view's helper process, libqt6webenginecore6-bin, comes through the shlibs of
+# Qt WebEngine; tools/check-deb makes sure it stays so.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
 # Without a CJK font the Japanese texts of the window show as boxes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 

@@ -72,6 +72,7 @@ QString PageLookup::Get(const QString &address)
         const std::lock_guard start(mutex_);
         address_ = address;
         jobPending_ = true;
+        pending_.store(true);
         jobDone_ = false;
         finished_.store(false);
     }
@@ -118,10 +119,20 @@ void PageLookup::work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
+        // Lookups come in bursts (a Go, then the view's title changes): the worker stays awake
+        // a moment after each before it sleeps, as the window's thread does while it waits.
+        if (!jobPending_ && !stop_) {
+            lock.unlock();
+            const auto yieldUntil = std::chrono::steady_clock::now() + YieldingWait;
+            while (!pending_.load() && std::chrono::steady_clock::now() < yieldUntil)
+                std::this_thread::yield();
+            lock.lock();
+        }
         workerCv_.wait(lock, [this] { return stop_ || jobPending_; });
         if (stop_)
             return;
         jobPending_ = false;
+        pending_.store(false);
         jobRunning_ = true;
         const QString address = address_;
         lock.unlock();

@@ -70,6 +70,7 @@ private:
     QString body_;
     std::exception_ptr error_;
     bool jobPending_ = false;
+    std::atomic<bool> pending_ { false }; // jobPending_, readable without the lock
     bool jobRunning_ = false;
     bool jobDone_ = false;
     std::atomic<bool> finished_ { false }; // jobDone_, readable without the lock

@@ -111,7 +111,10 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 
 TForm1::~TForm1()
 {
-    lookup_.reset(); // before the controls go: a lookup abandoned at close may still be ending
+    // The view's events no longer reach a window being taken apart; then a lookup abandoned at
+    // close, which may still be ending, ends before the client and the controls go.
+    disconnect(EdgeBrowser1, nullptr, this, nullptr);
+    lookup_.reset();
     delete ToastMessage;
     if (Form1 == this)
         Form1 = nullptr;

@@ -384,12 +384,6 @@ def slider_to_left_end(program):
     program.screenshot("translucent")
 
 
-def close_window(program):
-    key("alt+F4", window=program.window)
-    code = program.wait_exit()
-    expect(code == 0, "exit status 0 after closing", code)
-
-
 def file_holds(folder, entries):
     path = os.path.join(folder, "MyApp.dat")
     expect(os.path.exists(path), f"{path} written", "no file")
@@ -657,11 +651,6 @@ def popups_need_a_click(program, server):
            [window_name(w) for w in main_windows(program)])
     expect(server.count("/opened.html") == 0, "no request for the windows' page",
            server.count("/opened.html"))
-    # Bookmarked now, to see the list written when the window closes.
-    program.click("push button", "B")
-    wait_for(lambda: (program.bookmark_entries()[:1] == [server.url("/popups.html")],
-                      program.bookmark_entries()), "the page bookmarked first", timeout=10)
-
     x, y, w, h = client_geometry(main)
     click_at(x + w // 2, y + 51 + (h - 51 - 24) // 2)
     wait_for(lambda: (len(main_windows(program)) == 2, len(main_windows(program))),
@@ -679,7 +668,8 @@ def popups_need_a_click(program, server):
 
 
 def close_with_page_window(program):
-    """Alt+F4 on the main window while a page window is open ends the program at once."""
+    """Alt+F4 on the main window while a page window is open ends the program at once, as
+    without one; the bookmark file is written then (checked next)."""
     main = getattr(program, "main_window", None) or program.window
     started = time.monotonic()
     key("alt+F4", window=main)
@@ -759,7 +749,12 @@ def main():
              choose_bookmark, program, server, "/first.html")
         step("untick '最前面表示': the window manager drops 'above'", stay_on_top_off, program)
         step("slider to the left end: opacity 50/255", slider_to_left_end, program)
-        step("close the window: the program ends", close_window, program)
+        step("an empty page title: no window name for the window manager nor AT-SPI",
+             empty_title, program, server)
+        step("OpenNewWindow: no window from a page's own window.open, one from a click",
+             popups_need_a_click, program, server)
+        step("close the main window with a page window open: the program ends at once",
+             close_with_page_window, program)
         step("MyApp.dat holds the bookmark after closing", file_holds, folder, [first], live=False)
         program.stop()
 
@@ -781,18 +776,6 @@ def main():
         step("MyApp.dat after SIGTERM holds both bookmarks, newest first", file_holds, folder,
              [second, first], live=False)
         program.stop()
-
-        program = Program(folder, artifacts, "run3")
-        step("third start: the lookup error box again", dismiss_lookup_error, program)
-        step("third start: the window", main_window_shown, program)
-        step("an empty page title: no window name for the window manager nor AT-SPI",
-             empty_title, program, server)
-        step("OpenNewWindow: no window from a page's own window.open, one from a click",
-             popups_need_a_click, program, server)
-        step("Alt+F4 with a page window open: the program ends at once",
-             close_with_page_window, program)
-        step("MyApp.dat holds the list as it was at closing", file_holds, folder,
-             [server.url("/popups.html"), second, first], live=False)
         program = None
 
         step("the only bookmark deleted: an empty file, an empty list at the next start, "

@@ -48,7 +48,8 @@ mount -t tmpfs -o mode=1777 tmpfs /tmp
 for entry in "${keep[@]}"; do
   source="/proc/self/fd/7/$entry"
   if [ -d "$source" ]; then mkdir "/tmp/$entry"; else touch "/tmp/$entry"; fi
-  mount --bind "$source" "/tmp/$entry"
+  # Not canonicalized: by name the source would be the new, empty /tmp's entry.
+  mount --no-canonicalize --bind "$source" "/tmp/$entry"
 done
 exec 7<&-
 unset WITH_DESKTOP_DISPLAY

@@ -1,0 +1,49 @@
+// The main window on native Wayland, where the program draws its own title bar: framed from
+// the moment it is first on screen, before any page and after the web view arrives, and the
+// window options disabled with their reasons. Runs under a Wayland compositor only
+// (e2e_gnome_wayland_window); elsewhere it is skipped.
+#include "core/DisplayPlatform.h"
+#include "platform/TEdgeBrowser.h"
+#include "ui/TTrackBar.h"
+#include "ui/Unit1.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+TEST(WaylandWindow, FramedFromTheFirstMomentAndTheOptionsSayWhyTheyAreOff)
+{
+    if (!QGuiApplication::platformName().startsWith(u"wayland"))
+        GTEST_SKIP() << "needs native Wayland; on " << qPrintable(QGuiApplication::platformName());
+
+    TForm1 form;
+    QSignalSpy created(form.EdgeBrowser1, &TEdgeBrowser::Created);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow *window = form.windowHandle();
+    ASSERT_NE(window, nullptr);
+    // The title bar is there when the window is first exposed, with no page in the view.
+    const QMargins first = window->frameMargins();
+    EXPECT_GT(first.top(), 0) << "no title bar when first shown";
+    EXPECT_TRUE(!form.EdgeBrowser1->View() || form.EdgeBrowser1->View()->url().isEmpty());
+
+    // The view arriving with the first page changes neither the native window nor its frame.
+    form.EdgeBrowser1->Navigate(QStringLiteral("data:text/html,<title>first</title><p>page"));
+    ASSERT_TRUE(created.count() > 0 || created.wait(20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form.EdgeBrowser1->View()->title() == u"first"; }, 20000));
+    EXPECT_EQ(form.windowHandle(), window);
+    EXPECT_EQ(window->frameMargins(), first);
+    EXPECT_TRUE(window->isExposed());
+
+    const WindowOptionsSupport support = WindowOptionsOn(QGuiApplication::platformName());
+    EXPECT_FALSE(form.CheckBox1->isEnabled());
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+    EXPECT_EQ(form.CheckBox1->toolTip(), support.StayOnTopReason);
+    EXPECT_FALSE(form.TrackBar1->isEnabled());
+    EXPECT_EQ(form.TrackBar1->toolTip(), support.OpacityReason);
+}

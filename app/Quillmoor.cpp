@@ -36,7 +36,9 @@ int main(int argc, char **argv)
     QGuiApplication::setWindowIcon(icon);
 
     auto *form = new TForm1;
-    if (!arguments.Address().isEmpty())
+    if (arguments.AddressIsLocalFile())
+        form->StartOnLocalFile(arguments.Address());
+    else if (!arguments.Address().isEmpty())
         form->ComboBox1->SetText(arguments.Address());
     app.Guard([form] { form->FormCreate(); });
 

@@ -19,6 +19,8 @@ public:
 
     // The address box's initial text, or empty for the home address.
     QString Address() const { return line_.Address; }
+    // The address is a local file's, to be opened by the view without a title lookup.
+    bool AddressIsLocalFile() const { return line_.LocalFile; }
 
     // Arguments for QApplication, valid as long as this object.
     int &Argc() { return argc_; }

@@ -2,6 +2,8 @@
 #include "core/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -91,14 +93,21 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     if (!positional.isEmpty()) {
         const QString address = positional.first().trimmed();
         // The start-up Go opens http and https addresses and searches anything else: a local
-        // file's name would go to the search engine.
-        if (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
-            || (!address.isEmpty() && fileExists && fileExists(address)))
-            return refuse(
-                QStringLiteral("ローカルのファイルは開けません（http:// か https:// のアドレス"
-                               "を指定してください）: %1")
-                    .arg(address));
-        line.Address = address;
+        // file is opened by the view itself instead, so its name never reaches the search
+        // engine.
+        if (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+            const QUrl url(address);
+            if (!url.isValid() || !url.isLocalFile())
+                return refuse(QStringLiteral("ファイルのアドレスが正しくありません: %1").arg(address));
+            line.Address = url.toString(QUrl::FullyEncoded);
+            line.LocalFile = true;
+        } else if (!address.isEmpty() && fileExists && fileExists(address)) {
+            line.Address = QUrl::fromLocalFile(QFileInfo(address).absoluteFilePath())
+                               .toString(QUrl::FullyEncoded);
+            line.LocalFile = true;
+        } else {
+            line.Address = address;
+        }
     }
     return line;
 }

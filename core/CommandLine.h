@@ -12,6 +12,9 @@ struct CommandLine
 
     // Run: the address box's initial text, or empty for the home address.
     QString Address;
+    // Run: Address is a local file's address (file:///...), which the view opens directly: the
+    // start-up Go would send its name to the search engine.
+    bool LocalFile = false;
     // Run: -platform was given, so the user has chosen the display platform.
     bool PlatformChosen = false;
 
@@ -21,8 +24,8 @@ struct CommandLine
     int ExitCode = 0;
 };
 
-// Parses the arguments (the program's name first). Unknown options, more than one address and
-// local files (which the address box cannot open) end the program with a message and status 2.
-// fileExists tells whether an argument names an existing local file.
+// Parses the arguments (the program's name first). Unknown options and more than one address end
+// the program with a message and status 2. A file: address, or the path of an existing local
+// file (fileExists tells), becomes the file's absolute file: address.
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
                              bool (*fileExists)(const QString &path));

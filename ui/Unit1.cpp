@@ -310,6 +310,11 @@ void TForm1::FormCreate()
     bookmarkFile_->ReadFrom(place.ReadName);
     ComboBox1->SetItems(bookmarkFile_->Load());
 
+    if (!startFile_.isEmpty()) {
+        ComboBox1->SetText(startFile_);
+        EdgeBrowser1->Navigate(startFile_);
+        return;
+    }
     Button1Click();
 }
 

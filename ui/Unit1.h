@@ -59,6 +59,9 @@ public:
 
     // Start-up and exit steps; the start-up routine calls them through the error guard.
     void FormCreate();
+    // A local file given at start: FormCreate opens it in the view instead of running Go, which
+    // would send its name to the search engine.
+    void StartOnLocalFile(const QString &fileAddress) { startFile_ = fileAddress; }
     void FormDestroy();
 
     // Event handlers, wired to their controls in one place (wireHandlers).
@@ -99,6 +102,7 @@ private:
     // program removed them from the file meanwhile.
     QStringList bookmarksTouched_;
     std::unique_ptr<PageLookup> lookup_; // after IdHTTP1: its worker ends before the client goes
+    QString startFile_;
     bool placed_ = false;
 };
 

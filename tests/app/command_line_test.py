@@ -29,8 +29,7 @@ def main():
         (["--bogus"], 2, "", "Quillmoor: 不明なオプションです: bogus\n"),
         (["--bogus", "--help"], 2, "", "不明なオプションです: bogus"),
         (["https://a.example/", "https://b.example/"], 2, "", "アドレスは一つだけ"),
-        (["file:///etc/hostname"], 2, "", "ローカルのファイルは開けません"),
-        ([entry], 2, "", "ローカルのファイルは開けません"),
+        (["file://server/share/page.html"], 2, "", "ファイルのアドレスが正しくありません"),
     ]
     passed = failed = 0
     for arguments, status, out, err in cases:

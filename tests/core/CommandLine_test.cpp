@@ -2,6 +2,8 @@
 // instead of starting.
 #include "core/CommandLine.h"
 
+#include <QDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +51,30 @@ TEST(ParseCommandLine, StartsOnTheAddressGivenOrOnTheHomeAddress)
             << seen.toStdString() << ": " << line.Output.toStdString();
         EXPECT_EQ(line.Address, QString::fromUtf8(c.address)) << seen.toStdString();
         EXPECT_EQ(line.PlatformChosen, c.platformChosen) << seen.toStdString();
+        EXPECT_FALSE(line.LocalFile) << seen.toStdString();
+    }
+}
+
+// A file handed over by the desktop opens in the view; its name never becomes search words.
+TEST(ParseCommandLine, LocalFilesBecomeAbsoluteFileAddresses)
+{
+    const QString here = QDir::currentPath();
+    const struct
+    {
+        QStringList arguments;
+        QString address;
+    } cases[] = {
+        { { "file:///home/u/page.html" }, "file:///home/u/page.html" },
+        { { "FILE:/home/u/a%20b.html" }, "file:///home/u/a%20b.html" },
+        { { "/home/u/page.html" }, "file:///home/u/page.html" },
+        { { "notes.html" }, QUrl::fromLocalFile(here + "/notes.html").toString() },
+    };
+    for (const auto &c : cases) {
+        const CommandLine line = parse(c.arguments);
+        const std::string seen = c.arguments.join(u' ').toStdString();
+        ASSERT_EQ(line.What, CommandLine::Run) << seen << ": " << line.Output.toStdString();
+        EXPECT_TRUE(line.LocalFile) << seen;
+        EXPECT_EQ(line.Address, c.address) << seen;
     }
 }
 
@@ -72,11 +98,8 @@ TEST(ParseCommandLine, PrintsAndExitsInsteadOfStarting)
         // A Qt option missing its value.
         { { "-platform" }, "platform", true, 2 },
         { { "https://a.example/", "https://b.example/" }, "アドレスは一つだけ", true, 2 },
-        // Local files: the box would search for their names.
-        { { "file:///home/u/page.html" }, "ローカルのファイルは開けません", true, 2 },
-        { { "FILE:/etc/passwd" }, "ローカルのファイルは開けません", true, 2 },
-        { { "notes.html" }, "notes.html", true, 2 },
-        { { "/home/u/page.html" }, "ローカルのファイルは開けません", true, 2 },
+        // A file: address that names no local file.
+        { { "file://server/share/page.html" }, "ファイルのアドレスが正しくありません", true, 2 },
     };
     for (const auto &c : cases) {
         const CommandLine line = parse(c.arguments);

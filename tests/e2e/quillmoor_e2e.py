@@ -384,6 +384,12 @@ def slider_to_left_end(program):
     program.screenshot("translucent")
 
 
+def close_window(program):
+    key("alt+F4", window=program.window)
+    code = program.wait_exit()
+    expect(code == 0, "exit status 0 after closing", code)
+
+
 def file_holds(folder, entries):
     path = os.path.join(folder, "MyApp.dat")
     expect(os.path.exists(path), f"{path} written", "no file")

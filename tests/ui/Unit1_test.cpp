@@ -15,11 +15,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFrame>
 #include <QPlatformSurfaceEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
@@ -279,7 +281,8 @@ TEST_F(MainWindow, AFailedFetchIsShownOnceAndChangesNothing)
     EXPECT_EQ(errors.captions.front(), TApplication::Instance()->Title());
     EXPECT_EQ(errors.texts.front(), QStringLiteral("HTTP/1.1 404 Not Found."));
     EXPECT_EQ(form->Caption(), QStringLiteral("Quillmoor2022"));
-    EXPECT_EQ(form->EdgeBrowser1->View(), nullptr); // the view was never asked to open it
+    // The view may have been prepared while the lookup waited, but was never asked to open it.
+    EXPECT_TRUE(viewUrl().isEmpty()) << viewUrl().toString().toStdString();
 }
 
 TEST_F(MainWindow, WordsBeforeAnAddressFailWithUnknownProtocol)
@@ -393,3 +396,24 @@ TEST_F(MainWindow, AnEmptyCaptionLeavesTheWindowWithoutAName)
 }
 
 } // namespace
+
+// A file handed over by the desktop opens in the view at start; no title lookup is made and its
+// name is never sent as search words.
+TEST_F(MainWindow, ALocalFileGivenAtStartOpensInTheViewWithoutALookup)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile page(folder.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><title>Local file</title>hello");
+    page.close();
+    const QString address = QUrl::fromLocalFile(page.fileName()).toString();
+
+    watchLoading();
+    form->StartOnLocalFile(address);
+    form->FormCreate();
+    ASSERT_TRUE(waitForPage(address));
+    EXPECT_EQ(form->ComboBox1->Text(), address);
+    EXPECT_EQ(form->Caption(), QStringLiteral("Quillmoor2022")) << "no lookup of a local file";
+    EXPECT_TRUE(errors.texts.isEmpty());
+}

@@ -97,8 +97,11 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
         // engine.
         if (address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
             const QUrl url(address);
-            if (!url.isValid() || !url.isLocalFile())
-                return refuse(QStringLiteral("ファイルのアドレスが正しくありません: %1").arg(address));
+            // A host other than this machine names no file here.
+            const bool here = url.host().isEmpty() || url.host() == u"localhost";
+            if (!url.isValid() || !url.isLocalFile() || !here)
+                return refuse(
+                    QStringLiteral("ファイルのアドレスが正しくありません: %1").arg(address));
             line.Address = url.toString(QUrl::FullyEncoded);
             line.LocalFile = true;
         } else if (!address.isEmpty() && fileExists && fileExists(address)) {

@@ -81,7 +81,8 @@ TEST(QuillmoorStop, StopDuringALookupEndsAtOnceAndSavesTheBookmarks)
     {
         QFile file(bookmarks);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("https://bookmarked.example/\n");
+        // Starts no prefix of the typed address, so typing it completes nothing.
+        file.write("zz bookmarked words\n");
         file.close();
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
@@ -118,6 +119,10 @@ TEST(QuillmoorStop, StopDuringALookupEndsAtOnceAndSavesTheBookmarks)
               QStringLiteral("ctrl+a") });
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
               server.Url(QStringLiteral("/slow")) });
+    // "B" first, so that the list has changed and must be saved at exit; then "S".
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+              QStringLiteral("630"), QStringLiteral("28"), QStringLiteral("click"),
+              QStringLiteral("1") });
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), window,
               QStringLiteral("596"), QStringLiteral("28"), QStringLiteral("click"),
               QStringLiteral("1") });
@@ -136,7 +141,10 @@ TEST(QuillmoorStop, StopDuringALookupEndsAtOnceAndSavesTheBookmarks)
     QFile saved(bookmarks);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_GT(QFileInfo(bookmarks).lastModified().date().year(), 2000) << "not written at exit";
-    EXPECT_TRUE(saved.readAll().contains("https://bookmarked.example/"));
+    const QByteArray content = saved.readAll();
+    EXPECT_TRUE(content.contains("zz bookmarked words")) << content.toStdString();
+    EXPECT_TRUE(content.contains(server.Url(QStringLiteral("/slow")).toUtf8()))
+        << content.toStdString();
 }
 
 } // namespace

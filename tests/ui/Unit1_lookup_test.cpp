@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <chrono>
@@ -212,6 +213,10 @@ TEST_F(MainWindowLookup, TitleChangeAndNewWindowDuringALookupAreHandledAfterItIn
                                                  log << "popup";
                                              });
         const int lookupsBefore = requestLog().count("page lookup");
+        // A script is no user gesture: this page may open windows without one, so that the
+        // request arrives while the lookup waits.
+        form->EdgeBrowser1->View()->page()->settings()->setAttribute(
+            QWebEngineSettings::JavascriptCanOpenWindows, true);
         whileWaiting(
             [&] {
                 form->EdgeBrowser1->View()->page()->runJavaScript(

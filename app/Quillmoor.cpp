@@ -3,7 +3,7 @@
 // or the process is asked to stop.
 #include "app/StartupArguments.h"
 #include "platform/TerminationSignals.h"
-#include "ui/TAddressBox.h"
+#include "ui/AddressBox.h"
 #include "ui/TApplication.h"
 #include "ui/Unit1.h"
 

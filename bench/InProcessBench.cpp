@@ -7,7 +7,7 @@
 #include "core/PageTitle.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/net/TIdHTTP.h"
-#include "ui/TAddressBox.h"
+#include "ui/AddressBox.h"
 #include "ui/TApplication.h"
 #include "ui/TForm.h"
 #include "ui/TTimer.h"
@@ -71,7 +71,7 @@ RouteServer &PageServer()
 
 // Each repetition times a batch of lookups one by one and reports their median: on a shared
 // machine a few lookups that wait for the scheduler would otherwise set the mean.
-constexpr int kLookupsPerBatch = 2000;
+constexpr int LookupsPerBatch = 2000;
 
 void ReportMedian(benchmark::State &state, std::vector<double> &seconds)
 {
@@ -89,7 +89,7 @@ void BM_FetchTitle_Ours(benchmark::State &state)
     TForm1 form;
     const QString url = PageServer().Url("/");
     form.FetchPageTitle(url); // the connection is kept from here on
-    std::vector<double> seconds(kLookupsPerBatch);
+    std::vector<double> seconds(LookupsPerBatch);
     for (auto _ : state) {
         for (double &s : seconds) {
             const auto start = std::chrono::steady_clock::now();
@@ -117,7 +117,7 @@ void BM_FetchTitle_Floor(benchmark::State &state)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendTo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_perform(curl);
-    std::vector<double> seconds(kLookupsPerBatch);
+    std::vector<double> seconds(LookupsPerBatch);
     for (auto _ : state) {
         for (double &s : seconds) {
             body.clear();
@@ -149,7 +149,7 @@ void BM_FetchTitle_ConnectionsPer100(benchmark::State &state)
 // The frames of an animating local page: the longest gap between two of them while the page's
 // title lookup waits 2 s on a slow server, against the longest gap over 2 s without a lookup.
 
-constexpr int kSlowAnswerMs = 2000;
+constexpr int SlowAnswerMs = 2000;
 
 const QByteArray &AnimatedPage()
 {
@@ -176,7 +176,7 @@ RouteServer &AnimationServer()
         auto *s = new RouteServer;
         s->Route("/", [](const QByteArray &head) {
             if (head.contains("Indy Library"))
-                std::this_thread::sleep_for(std::chrono::milliseconds(kSlowAnswerMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(SlowAnswerMs));
             return RouteServer::Response(200, AnimatedPage(), {}, "text/html; charset=utf-8");
         });
         return s;
@@ -253,7 +253,7 @@ void BM_FrameGap_Idle(benchmark::State &state)
     for (auto _ : state) {
         const double gap = LongestFrameGap(form, [] {
             QEventLoop idle;
-            QTimer::singleShot(kSlowAnswerMs, &idle, &QEventLoop::quit);
+            QTimer::singleShot(SlowAnswerMs, &idle, &QEventLoop::quit);
             idle.exec();
         });
         if (gap < 0) {
@@ -267,14 +267,14 @@ void BM_FrameGap_Idle(benchmark::State &state)
 // ---------------------------------------------------------------------------------------------
 // Decoding a 16 MiB body.
 
-constexpr qsizetype kBodyBytes = 16 * 1024 * 1024;
+constexpr qsizetype BodyBytes = 16 * 1024 * 1024;
 
 QByteArray Filled(QByteArray head, const QByteArray &unit)
 {
-    head.reserve(kBodyBytes);
-    while (head.size() + unit.size() <= kBodyBytes)
+    head.reserve(BodyBytes);
+    while (head.size() + unit.size() <= BodyBytes)
         head += unit;
-    while (head.size() < kBodyBytes)
+    while (head.size() < BodyBytes)
         head += ' ';
     return head;
 }
@@ -327,7 +327,7 @@ void BM_DecodeLatin1_Floor(benchmark::State &state)
 // ---------------------------------------------------------------------------------------------
 // The title search over 16 Mi characters of text.
 
-constexpr qsizetype kTextChars = 16 * 1024 * 1024;
+constexpr qsizetype TextChars = 16 * 1024 * 1024;
 
 // Ordinary markup on many lines, the title element on the last one.
 const QString &TitleAtEnd()
@@ -337,10 +337,10 @@ const QString &TitleAtEnd()
         const QString line
             = QStringLiteral(u"<p class=\"x\">An ordinary <b>paragraph</b> 日本語の段落。</p>\n");
         QString t;
-        t.reserve(kTextChars);
-        while (t.size() + line.size() + tail.size() <= kTextChars)
+        t.reserve(TextChars);
+        while (t.size() + line.size() + tail.size() <= TextChars)
             t += line;
-        while (t.size() + tail.size() < kTextChars)
+        while (t.size() + tail.size() < TextChars)
             t += u' ';
         t += tail;
         return t;
@@ -357,9 +357,9 @@ const QString &AdversarialLine()
         const QString markup
             = QStringLiteral(u"<p class=\"x\">An ordinary <b>paragraph</b> 日本語の段落。</p>");
         const qsizetype opens = 100000;
-        const qsizetype gap = (kTextChars - opens * open.size()) / opens;
+        const qsizetype gap = (TextChars - opens * open.size()) / opens;
         QString t;
-        t.reserve(kTextChars);
+        t.reserve(TextChars);
         for (qsizetype i = 0; i < opens; ++i) {
             t += open;
             for (qsizetype n = 0; n < gap;) {
@@ -368,7 +368,7 @@ const QString &AdversarialLine()
                 n += piece.size();
             }
         }
-        while (t.size() < kTextChars)
+        while (t.size() < TextChars)
             t += u' ';
         return t;
     }();
@@ -402,7 +402,7 @@ void BM_TitleSearchAdversarial_Ours(benchmark::State &state)
 {
     const QString &text = AdversarialLine();
     if (text.count(QStringLiteral("<title>")) != 100000 || text.contains(QStringLiteral("</title>"))
-        || text.contains(u'\n') || text.size() != kTextChars) {
+        || text.contains(u'\n') || text.size() != TextChars) {
         state.SkipWithError("adversarial text malformed");
         return;
     }
@@ -501,13 +501,13 @@ QStringList ManyEntries()
 
 // Each repetition times a few reads or writes one by one and reports their median, as for
 // the lookups: a write waits for the disk, which other programs share.
-constexpr int kFileRunsPerBatch = 5;
+constexpr int FileRunsPerBatch = 5;
 
 void BM_BookmarkRead_Ours(benchmark::State &state)
 {
     BookmarkFile(BookmarkPath()).Save(ManyEntries());
-    TAddressBox box;
-    std::vector<double> seconds(kFileRunsPerBatch);
+    AddressBox box;
+    std::vector<double> seconds(FileRunsPerBatch);
     for (auto _ : state) {
         for (double &s : seconds) {
             const auto start = std::chrono::steady_clock::now();
@@ -528,9 +528,9 @@ void BM_BookmarkWrite_Ours(benchmark::State &state)
     const QString added = QStringLiteral("https://example.com/added");
     BookmarkFile(BookmarkPath()).Save(ManyEntries());
     BookmarkFile file(BookmarkPath());
-    TAddressBox box;
+    AddressBox box;
     box.SetItems(file.Load());
-    std::vector<double> seconds(kFileRunsPerBatch);
+    std::vector<double> seconds(FileRunsPerBatch);
     for (auto _ : state) {
         for (double &s : seconds) {
             // One entry more or fewer each time: an unchanged list would not be written.
@@ -550,21 +550,21 @@ void BM_BookmarkWrite_Ours(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FetchTitle_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FetchTitle_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FetchTitle_ConnectionsPer100)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameGap_Lookup)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameGap_Idle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeUtf8_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeUtf8_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeLatin1_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeLatin1_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TitleSearch_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TitleSearch_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TitleSearchAdversarial_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Notice_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookmarkRead_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookmarkWrite_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchTitle_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::Microsecond);
+BENCHMARK(BM_FetchTitle_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::Microsecond);
+BENCHMARK(BM_FetchTitle_ConnectionsPer100)->Iterations(1)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_FrameGap_Lookup)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_FrameGap_Idle)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_DecodeUtf8_Ours)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_DecodeUtf8_Floor)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_DecodeLatin1_Ours)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_DecodeLatin1_Floor)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_TitleSearch_Ours)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_TitleSearch_Floor)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_TitleSearchAdversarial_Ours)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_Notice_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_BookmarkRead_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_BookmarkWrite_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
 
 int main(int argc, char **argv)
 {

@@ -11,10 +11,10 @@ namespace {
 
 enum class ResponseKind { Html, Xml, Other };
 
-ResponseKind KindOf(const MediaType& type)
+ResponseKind KindOf(const MediaType &type)
 {
-    const QByteArray& t = type.Type();
-    const QByteArray& s = type.Subtype();
+    const QByteArray &t = type.Type();
+    const QByteArray &s = type.Subtype();
     if ((t == "text" && (s == "html" || s == "html-sandboxed"))
         || (t == "application" && s == "xhtml+xml"))
         return ResponseKind::Html;
@@ -28,7 +28,7 @@ ResponseKind KindOf(const MediaType& type)
 // A declaration the 8-bit scan could read is written in an ASCII-compatible encoding, so it
 // cannot truly name UTF-16 or UTF-32; decoding by that name would turn the whole page into
 // noise. Such a document is read as UTF-8 instead, as browsers do.
-QByteArray ReadableInDocument(const QByteArray& name)
+QByteArray ReadableInDocument(const QByteArray &name)
 {
     const std::optional<QByteArray> canonical = CharsetConverter::CanonicalName(name);
     if (canonical && (canonical->startsWith("UTF-16") || canonical->startsWith("UTF-32")))
@@ -42,7 +42,7 @@ struct Choice
     qsizetype skip = 0; // a byte order mark that already named the character set
 };
 
-Choice ChooseHtmlCharset(const QByteArray& body, const MediaType& serverType)
+Choice ChooseHtmlCharset(const QByteArray &body, const MediaType &serverType)
 {
     const HtmlCharsetDeclarations declared = ScanHtmlCharsetDeclarations(body);
     if (declared.metaCharset)
@@ -57,7 +57,7 @@ Choice ChooseHtmlCharset(const QByteArray& body, const MediaType& serverType)
     return { charset ? *charset : QByteArrayLiteral("ISO-8859-1") };
 }
 
-Choice ChooseXmlCharset(const QByteArray& body)
+Choice ChooseXmlCharset(const QByteArray &body)
 {
     const std::optional<XmlEncoding> sniffed = SniffXmlEncoding(body);
     if (!sniffed)
@@ -67,13 +67,13 @@ Choice ChooseXmlCharset(const QByteArray& body)
     return { sniffed->charset, sniffed->markLength };
 }
 
-Choice ChooseOtherCharset(const MediaType& type)
+Choice ChooseOtherCharset(const MediaType &type)
 {
     if (type.Charset())
         return { type.Charset() };
     if (type.Type() != "text")
         return {};
-    const QByteArray& s = type.Subtype();
+    const QByteArray &s = type.Subtype();
     if (s == "xml" || s == "xml-external-parsed-entity" || s.endsWith("+xml"))
         return { QByteArrayLiteral("us-ascii") };
     return { QByteArrayLiteral("ISO-8859-1") };
@@ -81,7 +81,7 @@ Choice ChooseOtherCharset(const MediaType& type)
 
 } // namespace
 
-QString DecodeResponseBody(const QByteArray& body, const QByteArray& contentType)
+QString DecodeResponseBody(const QByteArray &body, const QByteArray &contentType)
 {
     const MediaType type = MediaType::Parse(contentType);
     Choice choice;

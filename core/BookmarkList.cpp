@@ -1,7 +1,7 @@
 // The bookmark commands: add or move to the top, delete the selected entry.
 #include "core/BookmarkList.h"
 
-int BookmarkList::IndexOf(const QStringList& items, const QString& text)
+int BookmarkList::IndexOf(const QStringList &items, const QString &text)
 {
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (QString::compare(items.at(i), text, Qt::CaseInsensitive) == 0)

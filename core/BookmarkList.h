@@ -50,5 +50,5 @@ public:
 
     // The index of the first entry equal to text as a whole string, letter case ignored
     // (Unicode case folding, as QString::compare with Qt::CaseInsensitive); -1 for none.
-    static int IndexOf(const QStringList& items, const QString& text);
+    static int IndexOf(const QStringList &items, const QString &text);
 };

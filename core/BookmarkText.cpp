@@ -14,9 +14,9 @@
 
 namespace {
 
-const QByteArray utf8Mark("\xEF\xBB\xBF");
-const QByteArray utf16LEMark("\xFF\xFE");
-const QByteArray utf16BEMark("\xFE\xFF");
+const QByteArray Utf8Mark("\xEF\xBB\xBF");
+const QByteArray Utf16LeMark("\xFF\xFE");
+const QByteArray Utf16BeMark("\xFE\xFF");
 
 // A conversion descriptor released on every path.
 class Iconv
@@ -206,15 +206,15 @@ QStringList BookmarkText::Decode(QByteArrayView bytes, QByteArrayView ansiCodese
 {
     BookmarkEncoding encoding = BookmarkEncoding::Ansi;
     QString text;
-    if (bytes.startsWith(utf8Mark)) {
+    if (bytes.startsWith(Utf8Mark)) {
         encoding = BookmarkEncoding::Utf8;
-        text = DecodeUtf8(bytes.sliced(utf8Mark.size()));
-    } else if (bytes.startsWith(utf16LEMark)) {
+        text = DecodeUtf8(bytes.sliced(Utf8Mark.size()));
+    } else if (bytes.startsWith(Utf16LeMark)) {
         encoding = BookmarkEncoding::Utf16LE;
-        text = DecodeUtf16(bytes.sliced(utf16LEMark.size()), true);
-    } else if (bytes.startsWith(utf16BEMark)) {
+        text = DecodeUtf16(bytes.sliced(Utf16LeMark.size()), true);
+    } else if (bytes.startsWith(Utf16BeMark)) {
         encoding = BookmarkEncoding::Utf16BE;
-        text = DecodeUtf16(bytes.sliced(utf16BEMark.size()), false);
+        text = DecodeUtf16(bytes.sliced(Utf16BeMark.size()), false);
     } else {
         text = DecodeAnsi(bytes, ansiCodeset);
     }
@@ -240,11 +240,11 @@ QByteArray BookmarkText::Encode(const QStringList &entries, BookmarkEncoding enc
         encoding = BookmarkEncoding::Utf8;
     switch (encoding) {
     case BookmarkEncoding::Utf8:
-        return utf8Mark + text.toUtf8();
+        return Utf8Mark + text.toUtf8();
     case BookmarkEncoding::Utf16LE:
-        return utf16LEMark + EncodeUtf16(text, true);
+        return Utf16LeMark + EncodeUtf16(text, true);
     case BookmarkEncoding::Utf16BE:
-        return utf16BEMark + EncodeUtf16(text, false);
+        return Utf16BeMark + EncodeUtf16(text, false);
     case BookmarkEncoding::Ansi:
         break;
     }

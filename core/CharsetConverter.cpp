@@ -27,23 +27,23 @@ bool IsPlausibleCharsetName(QByteArrayView name)
 
 // One replacement character for each malformed or unmapped sequence, whatever the converter's
 // own substitute (some of ICU's single-byte tables would give U+001A).
-void U_CALLCONV WriteReplacementCharacter(const void*, UConverterToUnicodeArgs* args, const char*,
+void U_CALLCONV WriteReplacementCharacter(const void *, UConverterToUnicodeArgs *args, const char *,
                                           int32_t, UConverterCallbackReason reason,
-                                          UErrorCode* status)
+                                          UErrorCode *status)
 {
     if (reason > UCNV_IRREGULAR)
         return; // reset, close or clone: nothing to write
     *status = U_ZERO_ERROR;
-    static const UChar kReplacement = 0xFFFD;
-    ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, status);
+    static const UChar Replacement = 0xFFFD;
+    ucnv_cbToUWriteUChars(args, &Replacement, 1, 0, status);
 }
 
 struct ConverterCloser
 {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
+    void operator()(UConverter *converter) const { ucnv_close(converter); }
 };
 
-std::optional<QString> DecodeWithIcu(QByteArrayView bytes, const char* converterName)
+std::optional<QString> DecodeWithIcu(QByteArrayView bytes, const char *converterName)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(converterName, &status));
@@ -58,11 +58,11 @@ std::optional<QString> DecodeWithIcu(QByteArrayView bytes, const char* converter
     // every character set; the rare table that maps a byte to a surrogate pair grows the buffer.
     QString text(bytes.size(), Qt::Uninitialized);
     qsizetype written = 0;
-    const char* source = bytes.data();
-    const char* const sourceEnd = source + bytes.size();
+    const char *source = bytes.data();
+    const char *const sourceEnd = source + bytes.size();
     for (;;) {
-        UChar* const base = reinterpret_cast<UChar*>(text.data());
-        UChar* target = base + written;
+        UChar *const base = reinterpret_cast<UChar *>(text.data());
+        UChar *target = base + written;
         ucnv_toUnicode(converter.get(), &target, base + text.size(), &source, sourceEnd, nullptr,
                        true, &status);
         written = target - base;
@@ -85,8 +85,8 @@ std::optional<QString> DecodeWithIcu(QByteArrayView bytes, const char* converter
 QString DecodeAscii(QByteArrayView bytes)
 {
     QString text = QString::fromLatin1(bytes);
-    char16_t* it = reinterpret_cast<char16_t*>(text.data());
-    char16_t* const end = it + text.size();
+    char16_t *it = reinterpret_cast<char16_t *>(text.data());
+    char16_t *const end = it + text.size();
     for (; it != end; ++it) {
         if (*it >= 0x80)
             *it = 0xFFFD;
@@ -96,15 +96,15 @@ QString DecodeAscii(QByteArrayView bytes)
 
 // Qt's UTF-8 path and ICU's "UTF-16" and "UTF-32" drop a leading byte order mark; the forms
 // with a fixed byte order would keep it as U+FEFF. A mark is never part of the text.
-QByteArrayView WithoutByteOrderMark(QByteArrayView bytes, const QByteArray& canonicalName)
+QByteArrayView WithoutByteOrderMark(QByteArrayView bytes, const QByteArray &canonicalName)
 {
-    static const std::pair<const char*, QByteArrayView> kMarks[] = {
+    static const std::pair<const char *, QByteArrayView> Marks[] = {
         { "UTF-16LE", QByteArrayView("\xFF\xFE", 2) },
         { "UTF-16BE", QByteArrayView("\xFE\xFF", 2) },
         { "UTF-32LE", QByteArrayView("\xFF\xFE\x00\x00", 4) },
         { "UTF-32BE", QByteArrayView("\x00\x00\xFE\xFF", 4) },
     };
-    for (const auto& [name, mark] : kMarks) {
+    for (const auto &[name, mark] : Marks) {
         if (canonicalName == name && bytes.startsWith(mark))
             return bytes.sliced(mark.size());
     }
@@ -119,7 +119,7 @@ std::optional<QByteArray> CharsetConverter::CanonicalName(QByteArrayView charset
         return std::nullopt;
     const QByteArray name = charsetName.toByteArray(); // ICU wants it NUL-terminated
     UErrorCode status = U_ZERO_ERROR;
-    const char* canonical = ucnv_getAlias(name.constData(), 0, &status);
+    const char *canonical = ucnv_getAlias(name.constData(), 0, &status);
     if (U_FAILURE(status) || !canonical)
         return std::nullopt;
     return QByteArray(canonical);

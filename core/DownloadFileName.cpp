@@ -7,11 +7,11 @@ constexpr int MaxNumber = 9999;
 // File systems here take 255 bytes per name; keep room for " (9999)" and UTF-8.
 constexpr int MaxNameLength = 200;
 
-qsizetype extensionStart(const QString& name)
+qsizetype extensionStart(const QString &name)
 {
     static const QString compound[] = { QStringLiteral(".tar.gz"), QStringLiteral(".tar.bz2"),
                                         QStringLiteral(".tar.xz"), QStringLiteral(".tar.zst") };
-    for (const QString& ext : compound)
+    for (const QString &ext : compound)
         if (name.size() > ext.size() && name.endsWith(ext, Qt::CaseInsensitive))
             return name.size() - ext.size();
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -21,12 +21,12 @@ qsizetype extensionStart(const QString& name)
 
 } // namespace
 
-QString SafeDownloadName(const QString& suggested)
+QString SafeDownloadName(const QString &suggested)
 {
     QString name = suggested;
     name.replace(u'\\', u'/');
     name = name.mid(name.lastIndexOf(u'/') + 1);
-    for (QChar& c : name)
+    for (QChar &c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u'_';
     qsizetype start = 0;
@@ -41,13 +41,13 @@ QString SafeDownloadName(const QString& suggested)
     return name.isEmpty() ? QStringLiteral("download") : name;
 }
 
-QString NumberedFileName(const QString& name, int n)
+QString NumberedFileName(const QString &name, int n)
 {
     const qsizetype ext = extensionStart(name);
     return name.left(ext) + QStringLiteral(" (%1)").arg(n) + name.mid(ext);
 }
 
-QString FreeFileName(const QString& name, const std::function<bool(const QString&)>& taken)
+QString FreeFileName(const QString &name, const std::function<bool(const QString &)> &taken)
 {
     if (!taken(name))
         return name;

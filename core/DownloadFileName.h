@@ -8,12 +8,12 @@
 // The suggested name reduced to a plain file name: any folder part dropped, characters that
 // cannot stand in a file name replaced by "_", leading dots and blanks removed (no hidden
 // files, no "." or ".."). Empty input, or nothing left, gives "download".
-QString SafeDownloadName(const QString& suggested);
+QString SafeDownloadName(const QString &suggested);
 
 // name with " (n)" put before its extension: "a.tar.gz" -> "a (2).tar.gz", "README" ->
 // "README (2)". Compound extensions (.tar.gz, .tar.xz, ...) are kept whole.
-QString NumberedFileName(const QString& name, int n);
+QString NumberedFileName(const QString &name, int n);
 
 // The first of name, "name (1)", "name (2)", ... that taken() refuses; name must already be
 // safe. Gives an empty text when every number up to a large bound is taken.
-QString FreeFileName(const QString& name, const std::function<bool(const QString&)>& taken);
+QString FreeFileName(const QString &name, const std::function<bool(const QString &)> &taken);

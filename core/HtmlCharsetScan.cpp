@@ -156,7 +156,7 @@ HtmlCharsetDeclarations ScanHtmlCharsetDeclarations(QByteArrayView document)
     // The declarations belong at the top of the head. Stopping at BODY or at the end of the
     // head keeps the pass short on ordinary pages; the limit bounds it on documents that never
     // open a head, so that a long body costs next to nothing beyond its decoding.
-    Scanner scanner(document.first(qMin(document.size(), kHtmlCharsetScanLimit)));
+    Scanner scanner(document.first(qMin(document.size(), HtmlCharsetScanLimit)));
     HtmlCharsetDeclarations found;
     Stage stage = Stage::BeforeHtml;
 

@@ -25,4 +25,4 @@ HtmlCharsetDeclarations ScanHtmlCharsetDeclarations(QByteArrayView document);
 // a head with up to a megabyte of inline script before its declaration is still read
 // correctly, and a document that never opens a head costs under a millisecond of scanning,
 // next to the tens of milliseconds that decoding a 16 MiB body takes.
-inline constexpr qsizetype kHtmlCharsetScanLimit = 1024 * 1024;
+inline constexpr qsizetype HtmlCharsetScanLimit = 1024 * 1024;

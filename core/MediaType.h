@@ -12,10 +12,10 @@ public:
     static MediaType Parse(QByteArrayView value);
 
     // Lower case, surrounding blanks removed ("text", "html").
-    const QByteArray& Type() const { return type_; }
-    const QByteArray& Subtype() const { return subtype_; }
+    const QByteArray &Type() const { return type_; }
+    const QByteArray &Subtype() const { return subtype_; }
     // The first "charset" parameter with its quotes removed; empty when written as "charset=".
-    const std::optional<QByteArray>& Charset() const { return charset_; }
+    const std::optional<QByteArray> &Charset() const { return charset_; }
 
 private:
     QByteArray type_;

@@ -27,5 +27,5 @@ struct ToastSlide
 
     ToastPhase Phase() const;
 
-    bool operator==(const ToastSlide&) const = default;
+    bool operator==(const ToastSlide &) const = default;
 };

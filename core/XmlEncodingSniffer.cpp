@@ -56,11 +56,11 @@ std::optional<XmlEncoding> SniffXmlEncoding(QByteArrayView document)
     struct Pattern
     {
         QByteArrayView bytes;
-        const char* charset;
+        const char *charset;
         bool isMark;
     };
     // Longer patterns first: FF FE 00 00 is the UTF-32LE mark, not UTF-16LE's.
-    static const Pattern kPatterns[] = {
+    static const Pattern Patterns[] = {
         { QByteArrayView("\x00\x00\xFE\xFF", 4), "UTF-32BE", true },
         { QByteArrayView("\xFF\xFE\x00\x00", 4), "UTF-32LE", true },
         { QByteArrayView("\xEF\xBB\xBF", 3), "UTF-8", true },
@@ -71,7 +71,7 @@ std::optional<XmlEncoding> SniffXmlEncoding(QByteArrayView document)
         { QByteArrayView("\x00\x3C\x00\x3F", 4), "UTF-16BE", false },
         { QByteArrayView("\x3C\x00\x3F\x00", 4), "UTF-16LE", false },
     };
-    for (const Pattern& pattern : kPatterns) {
+    for (const Pattern &pattern : Patterns) {
         if (document.startsWith(pattern.bytes))
             return XmlEncoding { pattern.charset, pattern.isMark ? pattern.bytes.size() : 0,
                                  false };

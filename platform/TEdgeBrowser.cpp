@@ -201,7 +201,7 @@ void TEdgeBrowser::reportContentLoading(const QUrl &url)
 
 void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
 {
-    TNewWindowRequest args(request.requestedUrl());
+    NewWindowRequest args(request.requestedUrl());
     emit OnNewWindowRequested(args);
     if (args.Deferral()) {
         deferNewWindow(request, *args.Deferral());

@@ -39,10 +39,10 @@ private:
 // A page's request for a new window. Leaving Handled false lets the view open a window of
 // its own; setting it keeps the view from opening anything. A host that cannot decide during
 // the event takes a deferral and completes it later.
-class TNewWindowRequest
+class NewWindowRequest
 {
 public:
-    explicit TNewWindowRequest(QUrl uri) : uri_(std::move(uri)) { }
+    explicit NewWindowRequest(QUrl uri) : uri_(std::move(uri)) { }
     QString Get_uri() const { return uri_.toString(QUrl::FullyEncoded); }
     const QUrl &Uri() const { return uri_; }
     void Set_Handled(bool handled) { handled_ = handled; }
@@ -87,7 +87,7 @@ signals:
     // A new document begins to load; LocationURL already gives its address.
     void OnContentLoading(bool isErrorPage, quint64 navigationId);
     void OnDocumentTitleChanged(const QString &documentTitle);
-    void OnNewWindowRequested(TNewWindowRequest &args);
+    void OnNewWindowRequested(NewWindowRequest &args);
     // The view has been created (the first Navigate has been served).
     void Created();
     // A window of the view's own has opened for a new-window request left unhandled (also

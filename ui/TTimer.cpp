@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-TTimer::TTimer(QObject* Owner) : QObject(Owner), timer_(new QTimer(this))
+TTimer::TTimer(QObject *Owner) : QObject(Owner), timer_(new QTimer(this))
 {
     // A coarse timer may be 5 % off; the slide's 10 ms steps must stay close to nominal.
     timer_->setTimerType(Qt::PreciseTimer);

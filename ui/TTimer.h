@@ -11,10 +11,10 @@ class TTimer : public QObject
 {
     Q_OBJECT
 public:
-    using TimerHandler = std::function<void(QObject* Sender)>;
+    using TimerHandler = std::function<void(QObject *Sender)>;
 
     // Owned (and released) by Owner, like every other child object. Starts stopped.
-    explicit TTimer(QObject* Owner);
+    explicit TTimer(QObject *Owner);
 
     int Interval() const;
     // Changing the period of a running timer restarts it.
@@ -30,5 +30,5 @@ public:
 private:
     void Start();
 
-    QTimer* timer_;
+    QTimer *timer_;
 };

@@ -13,7 +13,11 @@ public:
 
     // The rows the slider draws itself in and takes clicks on, from its top edge; a slider
     // taller than its bar is clipped below and would otherwise draw out of sight. 0: all.
-    void SetTrackHeight(int height) { trackHeight_ = height; update(); }
+    void SetTrackHeight(int height)
+    {
+        trackHeight_ = height;
+        update();
+    }
 
 signals:
     // After every movement by keyboard, wheel or mouse (value() already updated), also when

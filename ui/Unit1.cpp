@@ -14,10 +14,10 @@
 #include "platform/WindowStacking.h"
 #include "platform/WindowTitle.h"
 #include "platform/net/TIdHTTP.h"
+#include "ui/AddressBox.h"
+#include "ui/BrowserRuntime.h"
 #include "ui/PageLookup.h"
-#include "ui/TAddressBox.h"
 #include "ui/TApplication.h"
-#include "ui/TBrowserRuntime.h"
 #include "ui/TTrackBar.h"
 #include "ui/uTToastMessage.h"
 
@@ -106,7 +106,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     buildControls();
     wireHandlers();
     // The browser's own keys, downloads, dialogs and full screen, on the view once it exists.
-    new TBrowserRuntime(EdgeBrowser1, ComboBox1);
+    new BrowserRuntime(EdgeBrowser1, ComboBox1);
 }
 
 TForm1::~TForm1()
@@ -160,7 +160,7 @@ void TForm1::buildTopBar()
     Button7 = makeButton(Panel1, "Button7", { 75, 9, 34, 34 }, QStringLiteral("R"),
                          QStringLiteral("リロード"));
 
-    ComboBox1 = place(new TAddressBox(Panel1), "ComboBox1", { 115, 19, 458, 24 });
+    ComboBox1 = place(new AddressBox(Panel1), "ComboBox1", { 115, 19, 458, 24 });
     QFont boxFont(QStringLiteral("Tahoma"));
     boxFont.setPixelSize(13);
     ComboBox1->setFont(boxFont);
@@ -231,7 +231,7 @@ void TForm1::wireHandlers()
     on(Button5, &QPushButton::clicked, &TForm1::Button5Click);
     on(Button6, &QPushButton::clicked, &TForm1::Button6Click);
     on(Button7, &QPushButton::clicked, &TForm1::Button7Click);
-    on(ComboBox1, &TAddressBox::Click, &TForm1::ComboBox1Click);
+    on(ComboBox1, &AddressBox::Click, &TForm1::ComboBox1Click);
     on(CheckBox1, &QCheckBox::clicked, &TForm1::CheckBox1Click);
     on(TrackBar1, &TTrackBar::Change, &TForm1::TrackBar1Change);
     ComboBox1->OnKeyPress = [this](QChar &key) { ComboBox1KeyPress(key); };
@@ -245,13 +245,13 @@ void TForm1::wireHandlers()
     // A new-window request is answered during its signal or never: one that must wait is
     // held open and decided afterwards by the same handler.
     connect(
-        EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, this, [this](TNewWindowRequest &args) {
+        EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, this, [this](NewWindowRequest &args) {
             if (!lookup_->Holds()) {
                 TApplication::Instance()->Guard([&] { EdgeBrowser1NewWindowRequested(args); });
                 return;
             }
             lookup_->Run([this, uri = args.Uri(), deferral = args.GetDeferral()] {
-                TNewWindowRequest request(uri);
+                NewWindowRequest request(uri);
                 TApplication::Instance()->Guard([&] { EdgeBrowser1NewWindowRequested(request); });
                 deferral->Complete(request.Handled());
             });
@@ -433,7 +433,7 @@ void TForm1::EdgeBrowser1DocumentTitleChanged(const QString &)
         FetchPageTitle(GUrl);
 }
 
-void TForm1::EdgeBrowser1NewWindowRequested(TNewWindowRequest &args)
+void TForm1::EdgeBrowser1NewWindowRequested(NewWindowRequest &args)
 {
     if (CheckBox2->isChecked())
         return;

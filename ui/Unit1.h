@@ -15,10 +15,10 @@ class PageLookup;
 class QCheckBox;
 class QFrame;
 class QPushButton;
-class TAddressBox;
+class AddressBox;
 class TEdgeBrowser;
 class TIdHTTP;
-class TNewWindowRequest;
+class NewWindowRequest;
 class TToastMessage;
 class TTrackBar;
 
@@ -30,21 +30,21 @@ public:
     ~TForm1() override;
 
     // Controls, named as in the window's description (also their object names).
-    QFrame *Panel1 = nullptr;
-    QFrame *Panel2 = nullptr;
-    TEdgeBrowser *EdgeBrowser1 = nullptr;
-    TAddressBox *ComboBox1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
-    QPushButton *Button3 = nullptr;
-    QPushButton *Button4 = nullptr;
-    QPushButton *Button5 = nullptr;
-    QPushButton *Button6 = nullptr;
-    TTrackBar *TrackBar1 = nullptr;
-    std::unique_ptr<TIdHTTP> IdHTTP1;
-    QPushButton *Button7 = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
+    QFrame *Panel1 = nullptr; // top bar
+    QFrame *Panel2 = nullptr; // bottom bar
+    TEdgeBrowser *EdgeBrowser1 = nullptr; // web view
+    AddressBox *ComboBox1 = nullptr; // address box and bookmark list
+    QCheckBox *CheckBox1 = nullptr; // stay on top
+    QPushButton *Button1 = nullptr; // "S": Go
+    QPushButton *Button2 = nullptr; // back
+    QPushButton *Button3 = nullptr; // forward
+    QPushButton *Button4 = nullptr; // "B": bookmark
+    QPushButton *Button5 = nullptr; // "D": delete bookmark
+    QPushButton *Button6 = nullptr; // "H": home
+    TTrackBar *TrackBar1 = nullptr; // opacity
+    std::unique_ptr<TIdHTTP> IdHTTP1; // title lookup client
+    QPushButton *Button7 = nullptr; // "R": reload
+    QCheckBox *CheckBox2 = nullptr; // OpenNewWindow
 
     // The last address the web view reported.
     QString GUrl;
@@ -78,7 +78,7 @@ public:
     void TrackBar1Change();
     void EdgeBrowser1ContentLoading(bool isErrorPage, quint64 navigationId);
     void EdgeBrowser1DocumentTitleChanged(const QString &documentTitle);
-    void EdgeBrowser1NewWindowRequested(TNewWindowRequest &args);
+    void EdgeBrowser1NewWindowRequested(NewWindowRequest &args);
 
     TToastMessage *Toast() const { return ToastMessage; }
     // True once the window was closed while a title lookup waited: the program ends, and a

@@ -25,7 +25,7 @@ constexpr int RestTop = 7; // top of the box at rest
 constexpr int HiddenTop = -52; // top while out of sight: its bottom edge two pixels above
 constexpr int SlideInterval = 10; // one pixel per tick
 constexpr int WaitInterval = 500; // the rest
-const char* const FontName = "Segoe UI";
+const char *const FontName = "Segoe UI";
 constexpr int TitlePointSize = 10;
 constexpr int TextPointSize = 8;
 
@@ -38,14 +38,14 @@ constexpr std::uint32_t InfoTColor = 0xEA7012; // blue
 constexpr std::uint32_t ErrorTColor = 0x3643F4; // red
 
 // The slide's direction flag rides on the box, as a dynamic property.
-const char* const TagProperty = "Tag";
+const char *const TagProperty = "Tag";
 
 QColor FromTColor(std::uint32_t value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& color)
+void Paint(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
     QPalette palette = widget->palette();
     palette.setColor(role, color);
@@ -53,9 +53,9 @@ void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 }
 
 // A borderless panel that fills its own background.
-QFrame* NewPanel(QWidget* parent, const char* name)
+QFrame *NewPanel(QWidget *parent, const char *name)
 {
-    auto* panel = new QFrame(parent);
+    auto *panel = new QFrame(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setFrameShape(QFrame::NoFrame);
     // Its own colour role: a parent's background role would otherwise be inherited.
@@ -64,9 +64,9 @@ QFrame* NewPanel(QWidget* parent, const char* name)
     return panel;
 }
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QColor& color, int pointSize)
+QLabel *NewLabel(QWidget *parent, const char *name, const QColor &color, int pointSize)
 {
-    auto* label = new QLabel(parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText); // texts are shown unchanged, never as markup
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -85,11 +85,11 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QColor& color, int poi
 // The parent's resize handler: a named type, so the destructor can tell its own hook.
 struct TToastMessage::ResizeHook
 {
-    TToastMessage* Toast;
-    void operator()(QObject* Sender) const { Toast->PanelBoxPosition(Sender); }
+    TToastMessage *Toast;
+    void operator()(QObject *Sender) const { Toast->PanelBoxPosition(Sender); }
 };
 
-TToastMessage::TToastMessage(QWidget* Parent)
+TToastMessage::TToastMessage(QWidget *Parent)
 {
     MaxTop = RestTop;
     MinTop = HiddenTop;
@@ -104,15 +104,15 @@ TToastMessage::TToastMessage(QWidget* Parent)
     TimerWaiting = new TTimer(Parent);
     TimerWaiting->setObjectName(QStringLiteral("TimerWaiting"));
     TimerAnimation->SetInterval(SlideInterval);
-    TimerAnimation->OnTimer = [this](QObject* Sender) { Animate(Sender); };
+    TimerAnimation->OnTimer = [this](QObject *Sender) { Animate(Sender); };
     TimerWaiting->SetInterval(WaitInterval);
-    TimerWaiting->OnTimer = [this](QObject* Sender) { Wait(Sender); };
+    TimerWaiting->OnTimer = [this](QObject *Sender) { Wait(Sender); };
 }
 
 TToastMessage::~TToastMessage()
 {
     if (HookedForm) {
-        const auto* hook = HookedForm->OnResize.target<ResizeHook>();
+        const auto *hook = HookedForm->OnResize.target<ResizeHook>();
         if (hook && hook->Toast == this)
             HookedForm->OnResize = nullptr;
     }
@@ -122,12 +122,12 @@ TToastMessage::~TToastMessage()
     delete TimerWaiting.data();
 }
 
-void TToastMessage::Toast(tpMode MessageType, const QString& pTitle, const QString& pText)
+void TToastMessage::Toast(tpMode MessageType, const QString &pTitle, const QString &pText)
 {
     Title->setText(pTitle);
     Text->setText(pText);
 
-    const QString* icon = &SuccessImage;
+    const QString *icon = &SuccessImage;
     QColor stripe = SuccessColor;
     switch (MessageType) {
     case tpSuccess:
@@ -164,7 +164,7 @@ void TToastMessage::RegisterColors()
     ErrorColor = FromTColor(ErrorTColor);
 }
 
-void TToastMessage::CreatePanelBox(QWidget* Parent)
+void TToastMessage::CreatePanelBox(QWidget *Parent)
 {
     RegisterColors();
 
@@ -180,7 +180,7 @@ void TToastMessage::CreatePanelBox(QWidget* Parent)
     PanelLine->setGeometry(0, 0, StripeWidth, BoxHeight);
     PanelLine->setVisible(true);
 
-    QFrame* PanelImage = NewPanel(box.get(), "PanelImage");
+    QFrame *PanelImage = NewPanel(box.get(), "PanelImage");
     PanelImage->setVisible(true);
     Paint(PanelImage, QPalette::Window, PanelBoxColor);
     PanelImage->setGeometry(StripeWidth, 0, IconColumnWidth, BoxHeight);
@@ -191,14 +191,14 @@ void TToastMessage::CreatePanelBox(QWidget* Parent)
     Image->setVisible(true);
     Image->setAlignment(Qt::AlignCenter);
 
-    QFrame* PanelMessage = NewPanel(box.get(), "PanelMessage");
+    QFrame *PanelMessage = NewPanel(box.get(), "PanelMessage");
     PanelMessage->setVisible(true);
     PanelMessage->setGeometry(StripeWidth + IconColumnWidth, 0,
                               BoxWidth - StripeWidth - IconColumnWidth, BoxHeight);
     Paint(PanelMessage, QPalette::Window, PanelBoxColor);
 
     // The title is as high as its wrapped text; the message text takes what is left.
-    auto* column = new QVBoxLayout(PanelMessage);
+    auto *column = new QVBoxLayout(PanelMessage);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->setSizeConstraint(QLayout::SetNoConstraint);
@@ -216,20 +216,20 @@ void TToastMessage::CreatePanelBox(QWidget* Parent)
     PanelBoxPosition(Parent);
     box.release();
 
-    auto* form = static_cast<TForm*>(Parent); // checked by PanelBoxPosition
+    auto *form = static_cast<TForm *>(Parent); // checked by PanelBoxPosition
     form->OnResize = ResizeHook { this };
     HookedForm = form;
 }
 
-void TToastMessage::PanelBoxPosition(QObject* Sender)
+void TToastMessage::PanelBoxPosition(QObject *Sender)
 {
-    auto* form = qobject_cast<TForm*>(Sender);
+    auto *form = qobject_cast<TForm *>(Sender);
     if (!form)
         throw Exception(QStringLiteral("無効なクラス型キャスト"));
     PanelBox->move(PanelBoxLeft(form->Width(), PanelBox->width()), PanelBox->y());
 }
 
-std::unique_ptr<QImage> TToastMessage::Base64ToPng(const QString& StringBase64)
+std::unique_ptr<QImage> TToastMessage::Base64ToPng(const QString &StringBase64)
 {
     // One byte per character; anything outside the Base64 alphabet (blanks, or a non-ASCII
     // character turned into '?') is skipped by the decoder.
@@ -240,7 +240,7 @@ std::unique_ptr<QImage> TToastMessage::Base64ToPng(const QString& StringBase64)
     return picture;
 }
 
-void TToastMessage::Animate(QObject*)
+void TToastMessage::Animate(QObject *)
 {
     const ToastSlide now = SlideState();
     if (now.Tag == 0)
@@ -248,7 +248,7 @@ void TToastMessage::Animate(QObject*)
     ApplySlide(now.SlideTick());
 }
 
-void TToastMessage::Wait(QObject*)
+void TToastMessage::Wait(QObject *)
 {
     ApplySlide(SlideState().WaitTick());
 }
@@ -265,13 +265,13 @@ ToastSlide TToastMessage::SlideState() const
     return s;
 }
 
-void TToastMessage::ApplySlide(const ToastSlide& next)
+void TToastMessage::ApplySlide(const ToastSlide &next)
 {
     PanelBox->move(PanelBox->x(), next.Top);
     try {
         TimerAnimation->SetEnabled(next.SlideTimer);
         TimerWaiting->SetEnabled(next.WaitTimer);
-    } catch (const Exception&) {
+    } catch (const Exception &) {
         // A refused timer would leave the box stranded with no tick to move it: put it out of
         // sight and still, so the error is shown and the next notice starts afresh.
         const ToastSlide stopped = next.Stopped();

@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-void PrintTo(const QString& text, std::ostream* out)
+void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"';
     for (QChar c : text) {
@@ -22,33 +22,33 @@ void PrintTo(const QString& text, std::ostream* out)
 
 namespace {
 
-const QString kTitle = QStringLiteral(u"日本語のページ");
-// kTitle in the Japanese encodings.
-const QByteArray kShiftJis = QByteArray::fromHex("93fa967b8cea82cc8379815b8357");
-const QByteArray kEucJp = QByteArray::fromHex("c6fccbdcb8eca4cea5daa1bca5b8");
-const QByteArray kIso2022Jp = QByteArray::fromHex("1b2442467c4b5c386c244e255a213c25381b2842");
-const QByteArray kUtf8 = kTitle.toUtf8();
+const QString JapaneseTitle = QStringLiteral(u"日本語のページ");
+// JapaneseTitle in the Japanese encodings.
+const QByteArray TitleInShiftJis = QByteArray::fromHex("93fa967b8cea82cc8379815b8357");
+const QByteArray TitleInEucJp = QByteArray::fromHex("c6fccbdcb8eca4cea5daa1bca5b8");
+const QByteArray TitleInIso2022Jp = QByteArray::fromHex("1b2442467c4b5c386c244e255a213c25381b2842");
+const QByteArray TitleInUtf8 = JapaneseTitle.toUtf8();
 
-QByteArray Page(const QByteArray& head, const QByteArray& title)
+QByteArray Page(const QByteArray &head, const QByteArray &title)
 {
     return "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n" + head + "\n<title>" + title
         + "</title>\n</head>\n<body><p>text</p></body>\n</html>\n";
 }
 
-QString TitleOnly(const QByteArray& head, const QString& title)
+QString TitleOnly(const QByteArray &head, const QString &title)
 {
     return QString::fromLatin1(Page(head, "@")).replace(u'@', title);
 }
 
 struct Case
 {
-    const char* name;
+    const char *name;
     QByteArray contentType; // null: no Content-Type header
     QByteArray body;
     QString expected;
 };
 
-void PrintTo(const Case& c, std::ostream* out)
+void PrintTo(const Case &c, std::ostream *out)
 {
     *out << c.name;
 }
@@ -57,125 +57,128 @@ class DecodeResponseBodyTable : public testing::TestWithParam<Case>
 {
 };
 
-std::string CaseName(const testing::TestParamInfo<Case>& info)
+std::string CaseName(const testing::TestParamInfo<Case> &info)
 {
     return info.param.name;
 }
 
 TEST_P(DecodeResponseBodyTable, DecodesByTheChosenCharacterSet)
 {
-    const Case& c = GetParam();
+    const Case &c = GetParam();
     EXPECT_EQ(DecodeResponseBody(c.body, c.contentType), c.expected);
 }
 
-const QByteArray kMetaShiftJis = R"(<meta charset="Shift_JIS">)";
-const QByteArray kEquivShiftJis
+const QByteArray MetaShiftJis = R"(<meta charset="Shift_JIS">)";
+const QByteArray EquivShiftJis
     = R"(<meta http-equiv="Content-Type" content="text/html; charset=Shift_JIS">)";
 
 // A Shift_JIS page declared, or not, in each of the places that count.
 INSTANTIATE_TEST_SUITE_P(
     ShiftJisPage, DecodeResponseBodyTable,
     testing::Values(
-        Case { "MetaCharset", "text/html", Page(kMetaShiftJis, kShiftJis),
-               TitleOnly(kMetaShiftJis, kTitle) },
+        Case { "MetaCharset", "text/html", Page(MetaShiftJis, TitleInShiftJis),
+               TitleOnly(MetaShiftJis, JapaneseTitle) },
         Case { "MetaCharsetBeatsServerCharset", "text/html; charset=EUC-JP",
-               Page(kMetaShiftJis, kShiftJis), TitleOnly(kMetaShiftJis, kTitle) },
+               Page(MetaShiftJis, TitleInShiftJis), TitleOnly(MetaShiftJis, JapaneseTitle) },
         Case { "MetaCharsetBeatsHttpEquivBeforeIt", "text/html",
                Page(R"(<meta http-equiv="Content-Type" content="text/html; charset=EUC-JP">)"
-                        + kMetaShiftJis,
-                    kShiftJis),
+                        + MetaShiftJis,
+                    TitleInShiftJis),
                TitleOnly(R"(<meta http-equiv="Content-Type" content="text/html; charset=EUC-JP">)"
-                             + kMetaShiftJis,
-                         kTitle) },
+                             + MetaShiftJis,
+                         JapaneseTitle) },
         Case { "HttpEquivReplacesServerHeader", "text/html; charset=ISO-8859-1",
-               Page(kEquivShiftJis, kShiftJis), TitleOnly(kEquivShiftJis, kTitle) },
-        Case { "HttpEquivWithoutServerHeader", QByteArray(), Page(kEquivShiftJis, kShiftJis),
-               QString::fromLatin1(Page(kEquivShiftJis, kShiftJis)) },
+               Page(EquivShiftJis, TitleInShiftJis), TitleOnly(EquivShiftJis, JapaneseTitle) },
+        Case { "HttpEquivWithoutServerHeader", QByteArray(), Page(EquivShiftJis, TitleInShiftJis),
+               QString::fromLatin1(Page(EquivShiftJis, TitleInShiftJis)) },
         Case {
             "HttpEquivInAnyLetterCase", "text/html",
             Page(R"(<META HTTP-EQUIV="content-type" CONTENT="text/html;charset=shift_jis">)",
-                 kShiftJis),
+                 TitleInShiftJis),
             TitleOnly(R"(<META HTTP-EQUIV="content-type" CONTENT="text/html;charset=shift_jis">)",
-                      kTitle) },
+                      JapaneseTitle) },
         Case { "HttpEquivWithoutCharsetDropsServerCharset", "text/html; charset=Shift_JIS",
-               Page(R"(<meta http-equiv="Content-Type" content="text/html">)", kShiftJis),
+               Page(R"(<meta http-equiv="Content-Type" content="text/html">)", TitleInShiftJis),
                QString::fromLatin1(Page(R"(<meta http-equiv="Content-Type" content="text/html">)",
-                                        kShiftJis)) },
+                                        TitleInShiftJis)) },
         Case { "OtherHttpEquivLeavesServerCharset", "text/html; charset=Shift_JIS",
-               Page(R"(<meta http-equiv="Content-Language" content="ja">)", kShiftJis),
-               TitleOnly(R"(<meta http-equiv="Content-Language" content="ja">)", kTitle) },
-        Case { "ServerHeaderOnly", "text/html; charset=Shift_JIS", Page("", kShiftJis),
-               TitleOnly("", kTitle) },
-        Case { "ServerHeaderQuoted", "text/html; charset=\"Shift_JIS\"", Page("", kShiftJis),
-               TitleOnly("", kTitle) },
-        Case { "UndeclaredIsLatin1OnePerByte", "text/html", Page("", kShiftJis),
-               QString::fromLatin1(Page("", kShiftJis)) },
-        Case { "NoContentTypeIsOnePerByte", QByteArray(), Page(kMetaShiftJis, kShiftJis),
-               QString::fromLatin1(Page(kMetaShiftJis, kShiftJis)) },
-        Case { "XhtmlCountsAsHtml", "application/xhtml+xml", Page(kMetaShiftJis, kShiftJis),
-               TitleOnly(kMetaShiftJis, kTitle) },
-        Case { "SandboxedHtmlCountsAsHtml", "text/html-sandboxed", Page(kMetaShiftJis, kShiftJis),
-               TitleOnly(kMetaShiftJis, kTitle) },
-        Case { "PlainTextIgnoresMeta", "text/plain", Page(kMetaShiftJis, kShiftJis),
-               QString::fromLatin1(Page(kMetaShiftJis, kShiftJis)) }),
+               Page(R"(<meta http-equiv="Content-Language" content="ja">)", TitleInShiftJis),
+               TitleOnly(R"(<meta http-equiv="Content-Language" content="ja">)", JapaneseTitle) },
+        Case { "ServerHeaderOnly", "text/html; charset=Shift_JIS", Page("", TitleInShiftJis),
+               TitleOnly("", JapaneseTitle) },
+        Case { "ServerHeaderQuoted", "text/html; charset=\"Shift_JIS\"", Page("", TitleInShiftJis),
+               TitleOnly("", JapaneseTitle) },
+        Case { "UndeclaredIsLatin1OnePerByte", "text/html", Page("", TitleInShiftJis),
+               QString::fromLatin1(Page("", TitleInShiftJis)) },
+        Case { "NoContentTypeIsOnePerByte", QByteArray(), Page(MetaShiftJis, TitleInShiftJis),
+               QString::fromLatin1(Page(MetaShiftJis, TitleInShiftJis)) },
+        Case { "XhtmlCountsAsHtml", "application/xhtml+xml", Page(MetaShiftJis, TitleInShiftJis),
+               TitleOnly(MetaShiftJis, JapaneseTitle) },
+        Case { "SandboxedHtmlCountsAsHtml", "text/html-sandboxed",
+               Page(MetaShiftJis, TitleInShiftJis), TitleOnly(MetaShiftJis, JapaneseTitle) },
+        Case { "PlainTextIgnoresMeta", "text/plain", Page(MetaShiftJis, TitleInShiftJis),
+               QString::fromLatin1(Page(MetaShiftJis, TitleInShiftJis)) }),
     CaseName);
 
 // Japanese and Unicode names, written as servers write them, each with a page in that encoding.
 INSTANTIATE_TEST_SUITE_P(
     JapaneseNames, DecodeResponseBodyTable,
     testing::Values(
-        Case { "ShiftJis", "text/plain; charset=Shift_JIS", kShiftJis, kTitle },
-        Case { "ShiftJisLowerCase", "text/plain; charset=shift_jis", kShiftJis, kTitle },
-        Case { "MsKanji", "text/plain; charset=MS_Kanji", kShiftJis, kTitle },
-        Case { "CsShiftJis", "text/plain; charset=csShiftJIS", kShiftJis, kTitle },
+        Case { "ShiftJis", "text/plain; charset=Shift_JIS", TitleInShiftJis, JapaneseTitle },
+        Case { "ShiftJisLowerCase", "text/plain; charset=shift_jis", TitleInShiftJis,
+               JapaneseTitle },
+        Case { "MsKanji", "text/plain; charset=MS_Kanji", TitleInShiftJis, JapaneseTitle },
+        Case { "CsShiftJis", "text/plain; charset=csShiftJIS", TitleInShiftJis, JapaneseTitle },
         // Windows-31J has the NEC row: a circled one.
         Case { "Windows31J", "text/plain; charset=Windows-31J",
-               kShiftJis + QByteArray::fromHex("8740"), kTitle + u'\u2460' },
-        Case { "XSjis", "text/plain; charset=x-sjis", kShiftJis, kTitle },
-        Case { "EucJp", "text/plain; charset=EUC-JP", kEucJp, kTitle },
+               TitleInShiftJis + QByteArray::fromHex("8740"), JapaneseTitle + u'\u2460' },
+        Case { "XSjis", "text/plain; charset=x-sjis", TitleInShiftJis, JapaneseTitle },
+        Case { "EucJp", "text/plain; charset=EUC-JP", TitleInEucJp, JapaneseTitle },
         Case { "EucJpRegisteredAlias",
-               "text/plain; charset=Extended_UNIX_Code_Packed_Format_for_Japanese", kEucJp,
-               kTitle },
-        Case { "EucJpCsAlias", "text/plain; charset=csEUCPkdFmtJapanese", kEucJp, kTitle },
-        Case { "Iso2022Jp", "text/plain; charset=ISO-2022-JP", kIso2022Jp, kTitle },
-        Case { "CsIso2022Jp", "text/plain; charset=csISO2022JP", kIso2022Jp, kTitle },
+               "text/plain; charset=Extended_UNIX_Code_Packed_Format_for_Japanese", TitleInEucJp,
+               JapaneseTitle },
+        Case { "EucJpCsAlias", "text/plain; charset=csEUCPkdFmtJapanese", TitleInEucJp,
+               JapaneseTitle },
+        Case { "Iso2022Jp", "text/plain; charset=ISO-2022-JP", TitleInIso2022Jp, JapaneseTitle },
+        Case { "CsIso2022Jp", "text/plain; charset=csISO2022JP", TitleInIso2022Jp, JapaneseTitle },
         // ISO-2022-JP-2 adds Korean among others.
         Case { "Iso2022Jp2", "text/plain; charset=ISO-2022-JP-2",
                QByteArray::fromHex("1b2442467c4b5c386c1b2842201b242843475131393e6e1b2842"),
                QStringLiteral(u"日本語 한국어") },
-        Case { "Utf8", "text/plain; charset=UTF-8", kUtf8, kTitle },
-        Case { "Utf8WithoutDash", "text/plain; charset=UTF8", kUtf8, kTitle },
+        Case { "Utf8", "text/plain; charset=UTF-8", TitleInUtf8, JapaneseTitle },
+        Case { "Utf8WithoutDash", "text/plain; charset=UTF8", TitleInUtf8, JapaneseTitle },
         Case { "Utf7", "text/plain; charset=UTF7",
-               QByteArray::fromHex("2b5a65566e4c4971654d473477326a44384d4c672d"), kTitle },
+               QByteArray::fromHex("2b5a65566e4c4971654d473477326a44384d4c672d"), JapaneseTitle },
         Case { "Utf16Le", "text/plain; charset=UTF16LE",
-               QByteArray::fromHex("e5652c679e8a6e30da30fc30b830"), kTitle },
+               QByteArray::fromHex("e5652c679e8a6e30da30fc30b830"), JapaneseTitle },
         Case { "Utf16Be", "text/plain; charset=UTF16BE",
-               QByteArray::fromHex("65e5672c8a9e306e30da30fc30b8"), kTitle },
+               QByteArray::fromHex("65e5672c8a9e306e30da30fc30b8"), JapaneseTitle },
         Case { "Utf16ReadsItsMark", "text/plain; charset=UTF16",
-               QByteArray::fromHex("fffee5652c679e8a6e30da30fc30b830"), kTitle },
+               QByteArray::fromHex("fffee5652c679e8a6e30da30fc30b830"), JapaneseTitle },
         Case {
             "Utf32ReadsItsMark", "text/plain; charset=UTF32",
             QByteArray::fromHex("fffe0000e56500002c6700009e8a00006e300000da300000fc300000b8300000"),
-            kTitle },
+            JapaneseTitle },
         Case { "Utf32Le", "text/plain; charset=UTF32LE",
                QByteArray::fromHex("e56500002c6700009e8a00006e300000da300000fc300000b8300000"),
-               kTitle },
+               JapaneseTitle },
         Case { "Utf32Be", "text/plain; charset=UTF32BE",
                QByteArray::fromHex("000065e50000672c00008a9e0000306e000030da000030fc000030b8"),
-               kTitle },
-        Case { "EucJpByMeta", "text/html", Page(R"(<meta charset="EUC-JP">)", kEucJp),
-               TitleOnly(R"(<meta charset="EUC-JP">)", kTitle) },
+               JapaneseTitle },
+        Case { "EucJpByMeta", "text/html", Page(R"(<meta charset="EUC-JP">)", TitleInEucJp),
+               TitleOnly(R"(<meta charset="EUC-JP">)", JapaneseTitle) },
         Case { "Iso2022JpByHttpEquiv", "text/html",
                Page(R"(<meta http-equiv="Content-Type" content="text/html; charset=csISO2022JP">)",
-                    kIso2022Jp),
+                    TitleInIso2022Jp),
                TitleOnly(
                    R"(<meta http-equiv="Content-Type" content="text/html; charset=csISO2022JP">)",
-                   kTitle) },
-        Case { "Utf8ByMeta", "text/html", Page(R"(<meta charset=utf-8>)", kUtf8),
-               TitleOnly(R"(<meta charset=utf-8>)", kTitle) },
-        Case { "Utf8ByServer", "text/html; charset=utf-8", Page("", kUtf8), TitleOnly("", kTitle) },
-        Case { "Utf8UndeclaredIsLatin1", "text/html", Page("", kUtf8),
-               QString::fromLatin1(Page("", kUtf8)) }),
+                   JapaneseTitle) },
+        Case { "Utf8ByMeta", "text/html", Page(R"(<meta charset=utf-8>)", TitleInUtf8),
+               TitleOnly(R"(<meta charset=utf-8>)", JapaneseTitle) },
+        Case { "Utf8ByServer", "text/html; charset=utf-8", Page("", TitleInUtf8),
+               TitleOnly("", JapaneseTitle) },
+        Case { "Utf8UndeclaredIsLatin1", "text/html", Page("", TitleInUtf8),
+               QString::fromLatin1(Page("", TitleInUtf8)) }),
     CaseName);
 
 // XML responses name their character set themselves; the server's charset is not used.
@@ -186,29 +189,32 @@ INSTANTIATE_TEST_SUITE_P(
                QByteArray::fromHex("fffe3c0061003e00")
                    + QByteArray::fromHex("e5652c679e8a6e30da30fc30b830")
                    + QByteArray::fromHex("3c002f0061003e00"),
-               u"<a>"_qs + kTitle + u"</a>"_qs },
-        Case { "Utf8Mark", "application/xml", "\xEF\xBB\xBF<a>" + kUtf8 + "</a>",
-               u"<a>"_qs + kTitle + u"</a>"_qs },
+               u"<a>"_qs + JapaneseTitle + u"</a>"_qs },
+        Case { "Utf8Mark", "application/xml", "\xEF\xBB\xBF<a>" + TitleInUtf8 + "</a>",
+               u"<a>"_qs + JapaneseTitle + u"</a>"_qs },
         Case { "Utf16BeWithoutMark", "application/xml",
                QByteArray::fromHex("003c003f0078006d006c0020003f003e"), u"<?xml ?>"_qs },
         Case { "Declaration", "application/xml; charset=UTF-8",
-               "<?xml version=\"1.0\" encoding='Shift_JIS'?><a>" + kShiftJis + "</a>",
-               u"<?xml version=\"1.0\" encoding='Shift_JIS'?><a>"_qs + kTitle + u"</a>"_qs },
+               "<?xml version=\"1.0\" encoding='Shift_JIS'?><a>" + TitleInShiftJis + "</a>",
+               u"<?xml version=\"1.0\" encoding='Shift_JIS'?><a>"_qs + JapaneseTitle + u"</a>"_qs },
         Case { "DefaultUtf8", "application/xml; charset=ISO-8859-1",
-               "<?xml version=\"1.0\"?><a>" + kUtf8 + "</a>",
-               u"<?xml version=\"1.0\"?><a>"_qs + kTitle + u"</a>"_qs },
-        Case { "AnyPlusXmlType", "image/svg+xml", "<svg>" + kUtf8 + "</svg>",
-               u"<svg>"_qs + kTitle + u"</svg>"_qs },
-        Case { "ExternalParsedEntity", "application/xml-external-parsed-entity", kUtf8, kTitle },
-        Case { "Dtd", "application/xml-dtd", kUtf8, kTitle },
+               "<?xml version=\"1.0\"?><a>" + TitleInUtf8 + "</a>",
+               u"<?xml version=\"1.0\"?><a>"_qs + JapaneseTitle + u"</a>"_qs },
+        Case { "AnyPlusXmlType", "image/svg+xml", "<svg>" + TitleInUtf8 + "</svg>",
+               u"<svg>"_qs + JapaneseTitle + u"</svg>"_qs },
+        Case { "ExternalParsedEntity", "application/xml-external-parsed-entity", TitleInUtf8,
+               JapaneseTitle },
+        Case { "Dtd", "application/xml-dtd", TitleInUtf8, JapaneseTitle },
         Case { "DeclarationNamingUtf16ReadAsUtf8", "application/xml",
-               "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + kUtf8,
-               u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_qs + kTitle },
-        Case { "UnknownDeclaredNameIsOnePerByte", "application/xml",
-               "<?xml version=\"1.0\" encoding=\"no-such-set\"?>" + kUtf8,
-               QString::fromLatin1("<?xml version=\"1.0\" encoding=\"no-such-set\"?>" + kUtf8) },
+               "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + TitleInUtf8,
+               u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_qs + JapaneseTitle },
+        Case {
+            "UnknownDeclaredNameIsOnePerByte", "application/xml",
+            "<?xml version=\"1.0\" encoding=\"no-such-set\"?>" + TitleInUtf8,
+            QString::fromLatin1("<?xml version=\"1.0\" encoding=\"no-such-set\"?>" + TitleInUtf8) },
         // text/xml is not an XML response here: its charset parameter, else US-ASCII.
-        Case { "TextXmlUsesServerCharset", "text/xml; charset=Shift_JIS", kShiftJis, kTitle },
+        Case { "TextXmlUsesServerCharset", "text/xml; charset=Shift_JIS", TitleInShiftJis,
+               JapaneseTitle },
         Case { "TextXmlDefaultsToAscii", "text/xml", "<a>\xE9</a>", u"<a>\uFFFD</a>"_qs },
         Case { "TextPlusXmlDefaultsToAscii", "text/foo+xml", "\x85!", u"\uFFFD!"_qs }),
     CaseName);
@@ -221,25 +227,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "TextPlainDefaultsToLatin1", "text/plain", "caf\xE9 \x80\x85\x9F",
                u"caf\u00E9 \u0080\u0085\u009F"_qs },
         Case { "TextCssDefaultsToLatin1", "text/css", "\xFF", u"\u00FF"_qs },
-        Case { "OctetStreamIsOnePerByte", "application/octet-stream", kUtf8,
-               QString::fromLatin1(kUtf8) },
-        Case { "OctetStreamWithCharset", "application/octet-stream; charset=EUC-JP", kEucJp,
-               kTitle },
-        Case { "JsonWithoutCharsetIsOnePerByte", "application/json", kUtf8,
-               QString::fromLatin1(kUtf8) },
-        Case { "UnknownNameIsOnePerByte", "text/plain; charset=no-such-set", kUtf8,
-               QString::fromLatin1(kUtf8) },
-        Case { "EmptyNameIsOnePerByte", "text/html; charset=", Page("", kUtf8),
-               QString::fromLatin1(Page("", kUtf8)) },
+        Case { "OctetStreamIsOnePerByte", "application/octet-stream", TitleInUtf8,
+               QString::fromLatin1(TitleInUtf8) },
+        Case { "OctetStreamWithCharset", "application/octet-stream; charset=EUC-JP", TitleInEucJp,
+               JapaneseTitle },
+        Case { "JsonWithoutCharsetIsOnePerByte", "application/json", TitleInUtf8,
+               QString::fromLatin1(TitleInUtf8) },
+        Case { "UnknownNameIsOnePerByte", "text/plain; charset=no-such-set", TitleInUtf8,
+               QString::fromLatin1(TitleInUtf8) },
+        Case { "EmptyNameIsOnePerByte", "text/html; charset=", Page("", TitleInUtf8),
+               QString::fromLatin1(Page("", TitleInUtf8)) },
         Case { "UnknownMetaNameIsOnePerByte", "text/html; charset=UTF-8",
-               Page(R"(<meta charset="x-unheard-of">)", kUtf8),
-               QString::fromLatin1(Page(R"(<meta charset="x-unheard-of">)", kUtf8)) },
+               Page(R"(<meta charset="x-unheard-of">)", TitleInUtf8),
+               QString::fromLatin1(Page(R"(<meta charset="x-unheard-of">)", TitleInUtf8)) },
         // ICU would read converter options after a comma; a page must not pick them.
         Case { "ConverterOptionsAreNotAName",
-               "text/plain; charset=\"ISO_2022,locale=ja,version=0\"", kIso2022Jp,
-               QString::fromLatin1(kIso2022Jp) },
-        Case { "MediaTypeInAnyLetterCase", "Text/HTML; Charset=Shift_JIS", Page("", kShiftJis),
-               TitleOnly("", kTitle) },
+               "text/plain; charset=\"ISO_2022,locale=ja,version=0\"", TitleInIso2022Jp,
+               QString::fromLatin1(TitleInIso2022Jp) },
+        Case { "MediaTypeInAnyLetterCase", "Text/HTML; Charset=Shift_JIS",
+               Page("", TitleInShiftJis), TitleOnly("", JapaneseTitle) },
         Case { "EmptyBody", "text/html; charset=Shift_JIS", QByteArray(), QString() },
         Case { "EmptyContentType", "", "\xE9", u"\u00E9"_qs }),
     CaseName);
@@ -248,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodeResponseBody, ByteEightyFiveOfUtf8ReadAsLatin1BecomesNextLine)
 {
     const QByteArray body = Page("", "\xE9\xA7\x85");
-    for (const QByteArray& contentType :
+    for (const QByteArray &contentType :
          { QByteArray("text/html"), QByteArray("text/html; charset=ISO-8859-1"),
            QByteArray("text/html; charset=latin1"), QByteArray() }) {
         const QString text = DecodeResponseBody(body, contentType);
@@ -274,7 +280,8 @@ TEST(DecodeResponseBody, MetaNamingUtf16IsReadAsUtf8)
          { QByteArray(R"(<meta charset="utf-16">)"),
            QByteArray(
                R"(<meta http-equiv="Content-Type" content="text/html; charset=UTF-16LE">)") }) {
-        EXPECT_EQ(DecodeResponseBody(Page(head, kUtf8), "text/html"), TitleOnly(head, kTitle))
+        EXPECT_EQ(DecodeResponseBody(Page(head, TitleInUtf8), "text/html"),
+                  TitleOnly(head, JapaneseTitle))
             << head.data();
     }
 }
@@ -282,15 +289,15 @@ TEST(DecodeResponseBody, MetaNamingUtf16IsReadAsUtf8)
 // A server that declares UTF-16 for a UTF-16 page is believed.
 TEST(DecodeResponseBody, ServerDeclaredUtf16IsUsed)
 {
-    const QString page = TitleOnly("", kTitle);
-    const QByteArray bytes(reinterpret_cast<const char*>(page.utf16()), page.size() * 2);
+    const QString page = TitleOnly("", JapaneseTitle);
+    const QByteArray bytes(reinterpret_cast<const char *>(page.utf16()), page.size() * 2);
     EXPECT_EQ(DecodeResponseBody(bytes, "text/html; charset=UTF-16LE"), page);
 }
 
 // Declarations count only inside the head, and only up to where the scan stops.
 TEST(DecodeResponseBody, DeclarationOutsideHeadIsIgnored)
 {
-    const QByteArray body = "<meta charset=Shift_JIS><html><head><title>" + kShiftJis
+    const QByteArray body = "<meta charset=Shift_JIS><html><head><title>" + TitleInShiftJis
         + "</title></head><body><meta charset=Shift_JIS></body></html>";
     EXPECT_EQ(DecodeResponseBody(body, "text/html"), QString::fromLatin1(body));
 }
@@ -300,7 +307,7 @@ TEST(DecodeResponseBody, DeclarationOutsideHeadIsIgnored)
 TEST(DecodeResponseBody, LargeBodyAfterShortHead)
 {
     QByteArray body = Page("", "x");
-    body.insert(body.indexOf("<p>"), QByteArray(2 * kHtmlCharsetScanLimit, 'a'));
+    body.insert(body.indexOf("<p>"), QByteArray(2 * HtmlCharsetScanLimit, 'a'));
     body.append("<html><head><meta charset=Shift_JIS>");
     EXPECT_EQ(DecodeResponseBody(body, "text/html"), QString::fromLatin1(body));
 }

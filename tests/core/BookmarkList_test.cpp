@@ -7,7 +7,7 @@
 
 namespace {
 
-void PrintTo(const QString& s, std::ostream* os)
+void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
@@ -16,7 +16,7 @@ enum Command { Add, Del };
 
 struct Case
 {
-    const char* name;
+    const char *name;
     Command command;
     // Before.
     QStringList items;
@@ -29,10 +29,10 @@ struct Case
     BookmarkList::Change expectedChange;
     int expectedIndex;
     bool expectedTextSet;
-    const char* expectedNotice; // nullptr: no notice
+    const char *expectedNotice; // nullptr: no notice
 };
 
-void PrintTo(const Case& c, std::ostream* os)
+void PrintTo(const Case &c, std::ostream *os)
 {
     *os << c.name;
 }
@@ -43,7 +43,7 @@ class BookmarkCommand : public testing::TestWithParam<Case>
 
 TEST_P(BookmarkCommand, ChangesListTextSelectionAndNotice)
 {
-    const Case& c = GetParam();
+    const Case &c = GetParam();
     BookmarkList list;
     list.Items = c.items;
     list.Text = c.text;

@@ -7,19 +7,19 @@ namespace {
 
 TEST(CharsetConverter, NamesInAnyLetterCaseAndSpelling)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char *, const char *> cases[] = {
         { "utf-8", "UTF-8" },       { "UTF8", "UTF-8" },
         { "Latin1", "ISO-8859-1" }, { "ISO_8859-1:1987", "ISO-8859-1" },
         { "us-ascii", "US-ASCII" }, { "UTF16LE", "UTF-16LE" },
         { "UTF32BE", "UTF-32BE" },  { "utf7", "UTF-7" },
     };
-    for (const auto& [name, canonical] : cases)
+    for (const auto &[name, canonical] : cases)
         EXPECT_EQ(CharsetConverter::CanonicalName(name), QByteArray(canonical)) << name;
 }
 
 TEST(CharsetConverter, UnknownOrMalformedNamesAreNotFound)
 {
-    for (const char* name : { "", "no-such-set", "x-user-defined", "UTF-16,version=1",
+    for (const char *name : { "", "no-such-set", "x-user-defined", "UTF-16,version=1",
                               "ISO_2022,locale=ja,version=2", "utf-8\n", "utf 8" }) {
         EXPECT_EQ(CharsetConverter::CanonicalName(name), std::nullopt) << name;
         EXPECT_EQ(CharsetConverter::Decode("abc", name), std::nullopt) << name;
@@ -29,7 +29,7 @@ TEST(CharsetConverter, UnknownOrMalformedNamesAreNotFound)
 // Every broken or unmapped sequence becomes U+FFFD, also where a table's own substitute differs.
 TEST(CharsetConverter, MalformedInputBecomesReplacementCharacter)
 {
-    const std::pair<const char*, QByteArray> cases[] = {
+    const std::pair<const char *, QByteArray> cases[] = {
         { "Shift_JIS",
           QByteArray("a\xFF"
                      "b") },
@@ -43,7 +43,7 @@ TEST(CharsetConverter, MalformedInputBecomesReplacementCharacter)
           QByteArray("a\x85"
                      "b") },
     };
-    for (const auto& [name, bytes] : cases)
+    for (const auto &[name, bytes] : cases)
         EXPECT_EQ(CharsetConverter::Decode(bytes, name), u"a\uFFFDb"_qs) << name;
 }
 
@@ -68,7 +68,7 @@ TEST(CharsetConverter, Latin1KeepsEveryByte)
 
 TEST(CharsetConverter, ByteOrderMarkIsNotText)
 {
-    const std::pair<const char*, QByteArray> cases[] = {
+    const std::pair<const char *, QByteArray> cases[] = {
         { "UTF-8",
           QByteArray("\xEF\xBB\xBF"
                      "a") },
@@ -82,7 +82,7 @@ TEST(CharsetConverter, ByteOrderMarkIsNotText)
         { "UTF-32LE", QByteArray("\xFF\xFE\0\0a\0\0\0", 8) },
         { "UTF-32BE", QByteArray("\0\0\xFE\xFF\0\0\0a", 8) },
     };
-    for (const auto& [name, bytes] : cases)
+    for (const auto &[name, bytes] : cases)
         EXPECT_EQ(CharsetConverter::Decode(bytes, name), u"a"_qs) << name;
 }
 

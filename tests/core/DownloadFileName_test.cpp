@@ -8,8 +8,8 @@ namespace {
 
 struct NameCase
 {
-    const char* suggested;
-    const char* safe;
+    const char *suggested;
+    const char *safe;
 };
 
 class SafeDownloadNameCases : public ::testing::TestWithParam<NameCase>
@@ -40,9 +40,9 @@ TEST(SafeDownloadName, CutsLongNamesButKeepsTheExtension)
 
 struct NumberCase
 {
-    const char* name;
+    const char *name;
     int n;
-    const char* numbered;
+    const char *numbered;
 };
 
 class NumberedFileNameCases : public ::testing::TestWithParam<NumberCase>
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberedFileNameCases,
 
 TEST(FreeFileName, KeepsTheNameWhenFree)
 {
-    EXPECT_EQ(FreeFileName(QStringLiteral("a.txt"), [](const QString&) { return false; }),
+    EXPECT_EQ(FreeFileName(QStringLiteral("a.txt"), [](const QString &) { return false; }),
               QStringLiteral("a.txt"));
 }
 
@@ -73,14 +73,14 @@ TEST(FreeFileName, TakesTheFirstFreeNumber)
     const QSet<QString> existing { QStringLiteral("a.txt"), QStringLiteral("a (1).txt"),
                                    QStringLiteral("a (3).txt") };
     EXPECT_EQ(FreeFileName(QStringLiteral("a.txt"),
-                           [&](const QString& name) { return existing.contains(name); }),
+                           [&](const QString &name) { return existing.contains(name); }),
               QStringLiteral("a (2).txt"));
 }
 
 TEST(FreeFileName, GivesNothingWhenEveryNumberIsTaken)
 {
     EXPECT_TRUE(
-        FreeFileName(QStringLiteral("a.txt"), [](const QString&) { return true; }).isEmpty());
+        FreeFileName(QStringLiteral("a.txt"), [](const QString &) { return true; }).isEmpty());
 }
 
 } // namespace

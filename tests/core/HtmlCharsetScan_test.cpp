@@ -157,7 +157,7 @@ TEST(ScanHtmlCharsetDeclarations, StopsAtTheLimit)
 {
     const QByteArray head = "<html><head><script>";
     const QByteArray tail = "</script><meta charset=EUC-JP>";
-    const qsizetype room = kHtmlCharsetScanLimit - head.size() - tail.size();
+    const qsizetype room = HtmlCharsetScanLimit - head.size() - tail.size();
     const QByteArray within = head + QByteArray(room, 'x') + tail;
     EXPECT_EQ(ScanHtmlCharsetDeclarations(within).metaCharset, "EUC-JP");
     const QByteArray beyond = head + QByteArray(room + 1, 'x') + tail;

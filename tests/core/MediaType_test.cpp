@@ -9,14 +9,14 @@ namespace {
 
 struct Case
 {
-    const char* name;
+    const char *name;
     QByteArray value;
     QByteArray type;
     QByteArray subtype;
     std::optional<QByteArray> charset;
 };
 
-void PrintTo(const Case& c, std::ostream* out)
+void PrintTo(const Case &c, std::ostream *out)
 {
     *out << c.name;
 }
@@ -27,7 +27,7 @@ class MediaTypeTable : public testing::TestWithParam<Case>
 
 TEST_P(MediaTypeTable, Parses)
 {
-    const Case& c = GetParam();
+    const Case &c = GetParam();
     const MediaType parsed = MediaType::Parse(c.value);
     EXPECT_EQ(parsed.Type(), c.type);
     EXPECT_EQ(parsed.Subtype(), c.subtype);
@@ -58,6 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "VerticalTabIsNotBlank", "text/html\x0b; charset=x", "", "", "x" },
         Case { "EightBitSubtype", "text/\xE9", "", "", std::nullopt },
         Case { "Empty", "", "", "", std::nullopt }),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 } // namespace

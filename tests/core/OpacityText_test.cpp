@@ -20,10 +20,10 @@ TEST(OpacityPercentText, SampleValues)
     const struct
     {
         int position;
-        const char* text;
+        const char *text;
     } cases[] = {
         { 50, "0%" }, { 53, "1%" }, { 152, "49%" }, { 153, "50%" }, { 254, "99%" }, { 255, "100%" },
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(OpacityPercentText(c.position), QString::fromUtf8(c.text)) << c.position;
 }

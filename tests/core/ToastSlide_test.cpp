@@ -13,7 +13,7 @@ namespace {
 
 enum class Input { Toast, SlideTick, WaitTick };
 
-const char* Name(Input input)
+const char *Name(Input input)
 {
     switch (input) {
     case Input::Toast:
@@ -26,7 +26,7 @@ const char* Name(Input input)
     return "?";
 }
 
-const char* Name(ToastPhase phase)
+const char *Name(ToastPhase phase)
 {
     switch (phase) {
     case ToastPhase::Hidden:
@@ -43,7 +43,7 @@ const char* Name(ToastPhase phase)
     return "?";
 }
 
-ToastSlide Apply(const ToastSlide& s, Input input)
+ToastSlide Apply(const ToastSlide &s, Input input)
 {
     switch (input) {
     case Input::Toast:
@@ -68,7 +68,7 @@ ToastSlide Make(int tag, int top, bool slide, bool wait)
 
 struct Transition
 {
-    const char* what;
+    const char *what;
     ToastSlide from;
     Input input;
     ToastSlide to;
@@ -77,7 +77,7 @@ struct Transition
 } // namespace
 
 // Found by lookup from the assertions, so it stands beside ToastSlide in the global namespace.
-std::ostream& operator<<(std::ostream& os, const ToastSlide& s)
+std::ostream &operator<<(std::ostream &os, const ToastSlide &s)
 {
     return os << "{tag " << s.Tag << ", top " << s.Top << ", slide " << s.SlideTimer << ", wait "
               << s.WaitTimer << ", " << Name(s.Phase()) << "}";
@@ -112,7 +112,7 @@ TEST(ToastSlide, PhaseFollowsFlagTopAndTimers)
         { Make(0, 3, false, false), ToastPhase::Other },
         { Make(2, 7, false, true), ToastPhase::Other },
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(c.s.Phase(), c.phase) << c.s;
 }
 
@@ -144,7 +144,7 @@ TEST(ToastSlide, EveryTransitionOfTheTable)
         { "an unknown flag makes a slide tick do nothing", Make(2, 0, true, false),
           Input::SlideTick, Make(2, 0, true, false) },
     };
-    for (const auto& t : table) {
+    for (const auto &t : table) {
         SCOPED_TRACE(t.what);
         EXPECT_EQ(Apply(t.from, t.input), t.to) << Name(t.input) << " on " << t.from;
     }
@@ -169,7 +169,7 @@ TEST(ToastSlide, PhaseChangesOfTheTable)
         { Make(1, 0, true, true), Input::WaitTick, ToastPhase::SlidingOut },
         { Make(1, 0, true, true), Input::Toast, ToastPhase::SlidingOut },
     };
-    for (const auto& t : table) {
+    for (const auto &t : table) {
         ASSERT_NE(t.from.Phase(), ToastPhase::Other) << t.from;
         EXPECT_EQ(Apply(t.from, t.input).Phase(), t.to) << Name(t.input) << " on " << t.from;
     }
@@ -199,7 +199,7 @@ Played Play(ToastSlide s, int limit = 1000)
     return run;
 }
 
-std::string Shape(const std::vector<Input>& inputs)
+std::string Shape(const std::vector<Input> &inputs)
 {
     // Runs of equal inputs, e.g. "59 SlideTick, 1 WaitTick, 59 SlideTick".
     std::string out;
@@ -295,7 +295,7 @@ TEST(ToastSlide, StoppedIsHiddenFromEveryPhase)
     const ToastSlide from[]
         = { Make(0, -52, false, false), Make(0, -30, true, false), Make(1, 7, false, true),
             Make(1, 0, true, true), Make(1, 7, false, false) };
-    for (const auto& s : from) {
+    for (const auto &s : from) {
         EXPECT_EQ(s.Stopped(), ToastSlide()) << s;
         EXPECT_EQ(s.Stopped().Toast().Phase(), ToastPhase::SlidingIn) << s;
     }
@@ -328,7 +328,7 @@ TEST(PanelBoxLeft, HalfWidthMinusHalfBoxTruncatedTowardZero)
         { 186, 185, 0 }, // 0.5
         { 1000, 200, 400 },
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(PanelBoxLeft(c.formWidth, c.boxWidth), c.left)
             << c.formWidth << " wide, box " << c.boxWidth;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/TEdgeBrowser.h"
-#include "ui/TAddressBox.h"
+#include "ui/AddressBox.h"
 #include "ui/TApplication.h"
 #include "ui/Unit1.h"
 

@@ -22,12 +22,12 @@ namespace {
 constexpr int Timeout = 20000;
 
 // Each run of the program is a child process of this test, started with the environment below.
-const char* const ServerVariable = "QUILLMOOR_TEST_PAGE_SERVER";
-const char* const ResultVariable = "QUILLMOOR_TEST_RESULT_FILE";
+const char *const ServerVariable = "QUILLMOOR_TEST_PAGE_SERVER";
+const char *const ResultVariable = "QUILLMOOR_TEST_RESULT_FILE";
 
 // One run of the program: a view on the shared profile opens address, waits for the page to
 // load and writes what the page says into the result file.
-void runProgramOnce(const QString& path)
+void runProgramOnce(const QString &path)
 {
     const QString server = qEnvironmentVariable(ServerVariable);
     const QString resultFile = qEnvironmentVariable(ResultVariable);
@@ -82,7 +82,7 @@ document.title = 'done:' + document.cookie;
 </script></body></html>)html",
                                            "Set-Cookie: session=abc123; Max-Age=86400; "
                                            "Path=/\r\n"));
-        server.Route("/read", [this](const QByteArray& head) {
+        server.Route("/read", [this](const QByteArray &head) {
             std::lock_guard lock(mutex);
             readHeads << head;
             return RouteServer::Response(200, R"html(<html><head><title>read</title></head>
@@ -92,7 +92,7 @@ document.title = 'done:' + document.cookie + '|' + localStorage.getItem('note');
         });
     }
 
-    std::optional<RunResult> run(const char* test)
+    std::optional<RunResult> run(const char *test)
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

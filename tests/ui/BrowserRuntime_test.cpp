@@ -1,17 +1,17 @@
 // The browser runtime on the real view against local pages: downloads, find, zoom and keys,
 // full screen, logins, script dialogs, permissions, certificate errors, a killed page process
 // and the context menu's new window.
-#include "platform/TDownloadSaver.h"
+#include "platform/DownloadSaver.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowStacking.h"
 #include "support/PageInput.h"
 #include "support/RouteServer.h"
 #include "support/TestCa.h"
-#include "ui/TAuthDialog.h"
-#include "ui/TBrowserRuntime.h"
-#include "ui/TCrashNotice.h"
-#include "ui/TDownloadNotice.h"
-#include "ui/TFindBar.h"
+#include "ui/AuthDialog.h"
+#include "ui/BrowserRuntime.h"
+#include "ui/CrashNotice.h"
+#include "ui/DownloadNotice.h"
+#include "ui/FindBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,7 +86,7 @@ public:
     QTemporaryDir dir;
 };
 
-class BrowserRuntime : public ::testing::Test
+class BrowserRuntimeTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { home = new TemporaryHome; }
@@ -112,7 +112,7 @@ protected:
         layout->addWidget(address);
         layout->addWidget(browser, 1);
         layout->addWidget(bottomBar);
-        new TBrowserRuntime(browser, address);
+        new BrowserRuntime(browser, address);
         window->setGeometry(120, 90, 700, 450);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -223,17 +223,17 @@ protected:
     QLabel *bottomBar = nullptr;
 };
 
-TemporaryHome *BrowserRuntime::home = nullptr;
+TemporaryHome *BrowserRuntimeTest::home = nullptr;
 
 // ---- downloads
 
-class BrowserDownloads : public BrowserRuntime
+class BrowserDownloads : public BrowserRuntimeTest
 {
 protected:
     void SetUp() override
     {
-        BrowserRuntime::SetUp();
-        folder = TDownloadSaver::Folder();
+        BrowserRuntimeTest::SetUp();
+        folder = DownloadSaver::Folder();
         // Never let a test write into a real download folder.
         ASSERT_TRUE(folder.startsWith(home->dir.path())) << folder.toStdString();
         QDir(folder).removeRecursively();
@@ -274,7 +274,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    TDownloadNotice *notice() const { return view()->findChild<TDownloadNotice *>(); }
+    DownloadNotice *notice() const { return view()->findChild<DownloadNotice *>(); }
 
     const QByteArray payload = randomBytes(300 * 1024);
     QString folder;
@@ -347,16 +347,16 @@ TEST_F(BrowserDownloads, AFolderThatCannotBeMadeRefusesTheDownloadVisibly)
 
 // ---- find and keys
 
-TEST_F(BrowserRuntime, CtrlFFindsAWordAndEscapeClosesTheBar)
+TEST_F(BrowserRuntimeTest, CtrlFFindsAWordAndEscapeClosesTheBar)
 {
     ASSERT_TRUE(open(server.Url("/")));
     pressOnPage(Qt::Key_F, Qt::ControlModifier);
-    auto *bar = view()->findChild<TFindBar *>();
+    auto *bar = view()->findChild<FindBar *>();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     ASSERT_TRUE(bar->Edit()->hasFocus());
 
-    QSignalSpy found(bar, &TFindBar::Found);
+    QSignalSpy found(bar, &FindBar::Found);
     QTest::keyClicks(bar->Edit(), QStringLiteral("fox"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return bar->LastResult().numberOfMatches() == 1 && !found.isEmpty(); }, Timeout));
@@ -376,7 +376,7 @@ TEST_F(BrowserRuntime, CtrlFFindsAWordAndEscapeClosesTheBar)
     EXPECT_EQ(address->text(), QStringLiteral("typed text"));
 }
 
-TEST_F(BrowserRuntime, ZoomKeysAndCtrlWheelStepTheZoomFactor)
+TEST_F(BrowserRuntimeTest, ZoomKeysAndCtrlWheelStepTheZoomFactor)
 {
     ASSERT_TRUE(open(server.Url("/")));
     pressOnPage(Qt::Key_Equal, Qt::ControlModifier);
@@ -411,7 +411,7 @@ TEST_F(BrowserRuntime, ZoomKeysAndCtrlWheelStepTheZoomFactor)
     EXPECT_DOUBLE_EQ(view()->zoomFactor(), 0.9);
 }
 
-TEST_F(BrowserRuntime, ReloadBackForwardAndAddressKeys)
+TEST_F(BrowserRuntimeTest, ReloadBackForwardAndAddressKeys)
 {
     int startRequests = 0;
     server.Route("/", [&](const QByteArray &) {
@@ -443,7 +443,7 @@ TEST_F(BrowserRuntime, ReloadBackForwardAndAddressKeys)
     EXPECT_EQ(view()->url(), QUrl(server.Url("/")));
 }
 
-TEST_F(BrowserRuntime, CtrlPAndThePagesPrintCallAskAndPrint)
+TEST_F(BrowserRuntimeTest, CtrlPAndThePagesPrintCallAskAndPrint)
 {
     QTemporaryDir out;
     ASSERT_TRUE(open(server.Url("/")));
@@ -476,7 +476,7 @@ TEST_F(BrowserRuntime, CtrlPAndThePagesPrintCallAskAndPrint)
     EXPECT_EQ(printed.size(), 1);
 }
 
-TEST_F(BrowserRuntime, AFileInputAsksForTheFileToUpload)
+TEST_F(BrowserRuntimeTest, AFileInputAsksForTheFileToUpload)
 {
     server.Route("/upload", RouteServer::Response(200, R"html(<html><head><title>Upload</title>
 <style>body { margin: 0 } #file { position: absolute; left: 0; top: 0; width: 200px;
@@ -513,7 +513,7 @@ height: 40px }</style></head><body><input id="file" type="file"></body></html>)h
 
 // ---- full screen
 
-TEST_F(BrowserRuntime, FullScreenOnRequestAndEscapeRestoresTheWindow)
+TEST_F(BrowserRuntimeTest, FullScreenOnRequestAndEscapeRestoresTheWindow)
 {
     for (const bool onTop : { true, false }) {
         SCOPED_TRACE(onTop ? "on top" : "not on top");
@@ -551,7 +551,7 @@ TEST_F(BrowserRuntime, FullScreenOnRequestAndEscapeRestoresTheWindow)
 
 // ---- questions a page asks
 
-TEST_F(BrowserRuntime, ABasicAuthPageAsksAndTheAnswerLogsIn)
+TEST_F(BrowserRuntimeTest, ABasicAuthPageAsksAndTheAnswerLogsIn)
 {
     server.Route("/private", [](const QByteArray &head) {
         if (head.contains("\r\nAuthorization: Basic dXNlcjpzM2NyZXQ=\r\n"))
@@ -560,7 +560,7 @@ TEST_F(BrowserRuntime, ABasicAuthPageAsksAndTheAnswerLogsIn)
                                      "WWW-Authenticate: Basic realm=\"Staff only\"\r\n");
     });
     QString shownText;
-    answerDialog<TAuthDialog>([&](TAuthDialog *dialog) {
+    answerDialog<AuthDialog>([&](AuthDialog *dialog) {
         shownText = dialog->findChild<QLabel *>(QStringLiteral("AuthMessage"))->text();
         dialog->findChild<QLineEdit *>(QStringLiteral("AuthUser"))->setText(QStringLiteral("user"));
         dialog->findChild<QLineEdit *>(QStringLiteral("AuthPassword"))
@@ -573,13 +573,13 @@ TEST_F(BrowserRuntime, ABasicAuthPageAsksAndTheAnswerLogsIn)
     EXPECT_TRUE(shownText.contains(QStringLiteral("Staff only"))) << shownText.toStdString();
 }
 
-TEST_F(BrowserRuntime, CancellingTheLoginShowsTheServersRefusal)
+TEST_F(BrowserRuntimeTest, CancellingTheLoginShowsTheServersRefusal)
 {
     server.Route("/private",
                  RouteServer::Response(401, "<title>Denied</title>no",
                                        "WWW-Authenticate: Basic realm=\"x\"\r\n"));
     bool asked = false;
-    answerDialog<TAuthDialog>([&](TAuthDialog *dialog) {
+    answerDialog<AuthDialog>([&](AuthDialog *dialog) {
         asked = true;
         dialog->reject();
     });
@@ -589,7 +589,7 @@ TEST_F(BrowserRuntime, CancellingTheLoginShowsTheServersRefusal)
         QTest::qWaitFor([&] { return view()->title() == QStringLiteral("Denied"); }, Timeout));
 }
 
-TEST_F(BrowserRuntime, ScriptDialogsAreShownAndAnswered)
+TEST_F(BrowserRuntimeTest, ScriptDialogsAreShownAndAnswered)
 {
     ASSERT_TRUE(open(server.Url("/")));
     answerDialog<QMessageBox>([](QMessageBox *box) {
@@ -617,7 +617,7 @@ TEST_F(BrowserRuntime, ScriptDialogsAreShownAndAnswered)
     EXPECT_TRUE(alerted);
 }
 
-TEST_F(BrowserRuntime, APermissionIsAskedAndARefusalReachesThePage)
+TEST_F(BrowserRuntimeTest, APermissionIsAskedAndARefusalReachesThePage)
 {
     ASSERT_TRUE(open(server.Url("/")));
     QString question;
@@ -642,7 +642,7 @@ TEST_F(BrowserRuntime, APermissionIsAskedAndARefusalReachesThePage)
     EXPECT_TRUE(question.contains(QStringLiteral("127.0.0.1"))) << question.toStdString();
 }
 
-TEST_F(BrowserRuntime, AnUntrustedCertificateIsRefusedWithTheErrorPage)
+TEST_F(BrowserRuntimeTest, AnUntrustedCertificateIsRefusedWithTheErrorPage)
 {
     TestCa ca;
     const TestCa::Issued cert = ca.SelfSigned();
@@ -661,10 +661,10 @@ TEST_F(BrowserRuntime, AnUntrustedCertificateIsRefusedWithTheErrorPage)
 
 // ---- a lost page process
 
-TEST_F(BrowserRuntime, AKilledPageProcessShowsAMessageAndReloadBringsThePageBack)
+TEST_F(BrowserRuntimeTest, AKilledPageProcessShowsAMessageAndReloadBringsThePageBack)
 {
     ASSERT_TRUE(open(server.Url("/")));
-    auto *notice = view()->findChild<TCrashNotice *>();
+    auto *notice = view()->findChild<CrashNotice *>();
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->Message().isEmpty());
     const qint64 pid = page()->renderProcessPid();
@@ -689,14 +689,14 @@ TEST_F(BrowserRuntime, AKilledPageProcessShowsAMessageAndReloadBringsThePageBack
 
 // ---- context menu
 
-TEST_F(BrowserRuntime, OpenLinkInNewWindowGoesThroughTheNewWindowRequest)
+TEST_F(BrowserRuntimeTest, OpenLinkInNewWindowGoesThroughTheNewWindowRequest)
 {
     ASSERT_TRUE(open(server.Url("/")));
     for (const bool handled : { true, false }) {
         SCOPED_TRACE(handled ? "handled by the window" : "left to the view");
         QStringList asked;
         const auto connection = QObject::connect(browser, &TEdgeBrowser::OnNewWindowRequested,
-                                                 [&](TNewWindowRequest &args) {
+                                                 [&](NewWindowRequest &args) {
                                                      asked << args.Get_uri();
                                                      args.Set_Handled(handled);
                                                  });
@@ -722,8 +722,8 @@ TEST_F(BrowserRuntime, OpenLinkInNewWindowGoesThroughTheNewWindowRequest)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !popups.isEmpty(); }, Timeout));
             auto *popup = popups.first().at(0).value<QWebEngineView *>();
             // The popup gets the same runtime as the page area.
-            EXPECT_NE(popup->findChild<TFindBar *>(), nullptr);
-            EXPECT_NE(popup->findChild<TCrashNotice *>(), nullptr);
+            EXPECT_NE(popup->findChild<FindBar *>(), nullptr);
+            EXPECT_NE(popup->findChild<CrashNotice *>(), nullptr);
             EXPECT_TRUE(QTest::qWaitFor([&] { return popup->url() == QUrl(server.Url("/second")); },
                                         Timeout));
             popup->close();

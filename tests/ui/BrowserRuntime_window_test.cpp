@@ -5,9 +5,9 @@
 #include "platform/WindowStacking.h"
 #include "support/PageInput.h"
 #include "support/RouteServer.h"
-#include "ui/TAddressBox.h"
+#include "ui/AddressBox.h"
+#include "ui/BrowserRuntime.h"
 #include "ui/TApplication.h"
-#include "ui/TBrowserRuntime.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -170,7 +170,7 @@ TEST_F(BrowserRuntimeWindow, ALinkForANewWindowOpensInPlaceAndBackReturns)
 {
     int requests = 0;
     QObject::connect(form->EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, form.get(),
-                     [&](TNewWindowRequest &) { ++requests; });
+                     [&](NewWindowRequest &) { ++requests; });
     ASSERT_TRUE(PageInput::ClickUntil(
         pageWidget(), QPoint(30, 20), Qt::LeftButton, [&] { return requests > 0; }, Timeout));
     ASSERT_TRUE(

@@ -14,9 +14,9 @@
 namespace {
 
 // What QTimer reports as left of the running period.
-int Remaining(const TTimer& timer)
+int Remaining(const TTimer &timer)
 {
-    const auto* inner = timer.findChild<QTimer*>();
+    const auto *inner = timer.findChild<QTimer *>();
     return inner ? inner->remainingTime() : -2;
 }
 
@@ -25,7 +25,7 @@ int Remaining(const TTimer& timer)
 TEST(TTimer, StartsStoppedWithThePeriodGiven)
 {
     QObject owner;
-    auto* timer = new TTimer(&owner);
+    auto *timer = new TTimer(&owner);
     EXPECT_EQ(timer->parent(), &owner);
     EXPECT_FALSE(timer->Enabled());
     timer->SetInterval(500);
@@ -60,9 +60,9 @@ TEST(TTimer, TicksCallTheHandlerWithTheTimerAsSender)
 {
     TTimer timer(nullptr);
     timer.SetInterval(10);
-    QObject* sender = nullptr;
+    QObject *sender = nullptr;
     int ticks = 0;
-    timer.OnTimer = [&](QObject* s) {
+    timer.OnTimer = [&](QObject *s) {
         sender = s;
         ++ticks;
     };
@@ -82,7 +82,7 @@ TEST(TTimer, RefusedTimerRaisesAndStaysOff)
     try {
         timer.SetEnabled(true);
         FAIL() << "no error";
-    } catch (const Exception& e) {
+    } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("タイマーを取得できません"));
     }
     EXPECT_FALSE(timer.Enabled());
@@ -101,7 +101,7 @@ TEST(TTimer, RefusedInAThreadWithoutEventLoop)
         timer.SetInterval(10);
         try {
             timer.SetEnabled(true);
-        } catch (const Exception&) {
+        } catch (const Exception &) {
             raised = true;
         }
         enabled = timer.Enabled();

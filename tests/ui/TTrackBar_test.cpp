@@ -70,7 +70,7 @@ TEST_F(TTrackBarTest, EachKeyMovesAndFiresOnceWithTheNewValue)
         { Qt::Key_Left, 50, 50 },
         { Qt::Key_End, 255, 255 },
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         slider.setValue(c.from);
         seen.clear();
         QTest::keyClick(&slider, c.key);

@@ -15,8 +15,8 @@ namespace {
 
 struct Icon
 {
-    const char* name;
-    const char* text;
+    const char *name;
+    const char *text;
     QColor disc;
     double diameter;
 };
@@ -27,19 +27,19 @@ const Icon Icons[] = {
     { "error", ToastIcons::Error, QColor(244, 67, 54), 26 },
 };
 
-QByteArray Bytes(const char* text)
+QByteArray Bytes(const char *text)
 {
     return QByteArray::fromBase64(QByteArray(text).trimmed());
 }
 
-QImage Picture(const char* text)
+QImage Picture(const char *text)
 {
     QImage image;
     EXPECT_TRUE(image.loadFromData(Bytes(text), "PNG"));
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-quint32 Crc32(const QByteArray& data)
+quint32 Crc32(const QByteArray &data)
 {
     quint32 crc = 0xFFFFFFFF;
     for (const char c : data) {
@@ -57,7 +57,7 @@ struct Chunk
     bool crcOk;
 };
 
-QList<Chunk> Chunks(const QByteArray& png)
+QList<Chunk> Chunks(const QByteArray &png)
 {
     QList<Chunk> chunks;
     qsizetype at = 8;
@@ -82,13 +82,13 @@ bool Near(QColor a, QColor b, int tolerance = 2)
 
 TEST(ToastIcons, AreRgbaPngFilesWithWhiteBackgroundChunk)
 {
-    for (const Icon& icon : Icons) {
+    for (const Icon &icon : Icons) {
         SCOPED_TRACE(icon.name);
         const QByteArray png = Bytes(icon.text);
         ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
         const QList<Chunk> chunks = Chunks(png);
         QStringList types;
-        for (const Chunk& c : chunks) {
+        for (const Chunk &c : chunks) {
             types << QString::fromLatin1(c.type);
             EXPECT_TRUE(c.crcOk) << c.type.constData();
         }
@@ -109,7 +109,7 @@ TEST(ToastIcons, AreRgbaPngFilesWithWhiteBackgroundChunk)
 
 TEST(ToastIcons, StoredTextHasBlanksTheDecoderSkips)
 {
-    for (const Icon& icon : Icons) {
+    for (const Icon &icon : Icons) {
         const QByteArray text(icon.text);
         EXPECT_TRUE(text.endsWith("   ")) << icon.name;
         EXPECT_TRUE(text.trimmed().contains(' ')) << icon.name;
@@ -123,7 +123,7 @@ TEST(ToastIcons, StoredTextHasBlanksTheDecoderSkips)
 
 TEST(ToastIcons, AreAntiAliasedDiscsOnATransparentGround)
 {
-    for (const Icon& icon : Icons) {
+    for (const Icon &icon : Icons) {
         SCOPED_TRACE(icon.name);
         const QImage picture = Picture(icon.text);
         ASSERT_EQ(picture.size(), QSize(30, 30));

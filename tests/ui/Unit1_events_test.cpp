@@ -271,7 +271,7 @@ protected:
         server.Route("/opener", RouteServer::Response(200, OpenerPage));
         server.Route("/flood", RouteServer::Response(200, FloodPage));
         QObject::connect(form->EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, form.get(),
-                         [this](TNewWindowRequest &) { ++requests; });
+                         [this](NewWindowRequest &) { ++requests; });
     }
 
     void TearDown() override

@@ -7,7 +7,7 @@
 #include "platform/WindowStacking.h"
 #include "support/MainWindowFixture.h"
 #include "support/RouteServer.h"
-#include "ui/TAddressBox.h"
+#include "ui/AddressBox.h"
 #include "ui/TApplication.h"
 #include "ui/TTrackBar.h"
 #include "ui/Unit1.h"

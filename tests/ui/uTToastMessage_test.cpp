@@ -31,10 +31,10 @@
 #include <vector>
 
 // Reaches the toast's private state: steps its timers by hand and swaps an icon text.
-class TToastMessageProbe
+class ToastMessageProbe
 {
 public:
-    explicit TToastMessageProbe(TToastMessage &toast) : t_(toast) { }
+    explicit ToastMessageProbe(TToastMessage &toast) : t_(toast) { }
 
     void SlideTick() { t_.Animate(t_.TimerAnimation); }
     void WaitTick() { t_.Wait(t_.TimerWaiting); }
@@ -216,8 +216,8 @@ TEST(TToastMessage, BuildsItsControlTreeHiddenAndStill)
     EXPECT_EQ(w.Waiting()->Interval(), 500);
     EXPECT_FALSE(w.Slide()->Enabled());
     EXPECT_FALSE(w.Waiting()->Enabled());
-    EXPECT_EQ(TToastMessageProbe(*w.toast).UnusedTimer(), nullptr);
-    EXPECT_EQ(TToastMessageProbe(*w.toast).State().Phase(), ToastPhase::Hidden);
+    EXPECT_EQ(ToastMessageProbe(*w.toast).UnusedTimer(), nullptr);
+    EXPECT_EQ(ToastMessageProbe(*w.toast).State().Phase(), ToastPhase::Hidden);
 }
 
 TEST(TToastMessage, EachKindSetsItsStripeAndIconAndTheNextReplacesBoth)
@@ -297,7 +297,7 @@ TEST(TToastMessage, ResizeCentresTheBoxByTheOuterWidthAndReplacesTheOldHandler)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     auto *box = Find<QFrame>(form, "PanelBox");
-    TToastMessageProbe probe(toast);
+    ToastMessageProbe probe(toast);
     toast.Toast(tpSuccess, "t", "x");
     probe.SlideToRest();
     ASSERT_EQ(box->y(), 7);
@@ -407,7 +407,7 @@ TEST(TToastMessage, DestroyAfterTheWindowIsGone)
 TEST(TToastMessage, SteppedNoticeSlidesInRestsAndSlidesOut)
 {
     ToastWindow w;
-    TToastMessageProbe probe(*w.toast);
+    ToastMessageProbe probe(*w.toast);
     QFrame *box = w.Box();
     const int left = box->x();
     w.toast->Toast(tpSuccess, "Succes", "登録しました");
@@ -444,7 +444,7 @@ TEST(TToastMessage, SteppedNoticeSlidesInRestsAndSlidesOut)
 TEST(TToastMessage, NoticeAtRestSendsTheBoxAwayAtTheNextTick)
 {
     ToastWindow w;
-    TToastMessageProbe probe(*w.toast);
+    ToastMessageProbe probe(*w.toast);
     w.toast->Toast(tpSuccess, "one", "1");
     EXPECT_EQ(probe.SlideToRest(), 59);
     ASSERT_EQ(probe.State().Phase(), ToastPhase::Shown);
@@ -460,7 +460,7 @@ TEST(TToastMessage, NoticeAtRestSendsTheBoxAwayAtTheNextTick)
 TEST(TToastMessage, UndecodableIconRaisesKeepsTheOldIconAndLeavesTheBoxStill)
 {
     ToastWindow w;
-    TToastMessageProbe probe(*w.toast);
+    ToastMessageProbe probe(*w.toast);
     w.toast->Toast(tpInfo, "first", "1");
     probe.SlideToRest();
     probe.WaitTick();
@@ -489,7 +489,7 @@ TEST(TToastMessage, UndecodableIconRaisesKeepsTheOldIconAndLeavesTheBoxStill)
 TEST(TToastMessage, IconTextSurvivesStrayCharactersOutsideTheAlphabet)
 {
     ToastWindow w;
-    TToastMessageProbe probe(*w.toast);
+    ToastMessageProbe probe(*w.toast);
     QString text = probe.SuccessImage();
     text.insert(200, QStringLiteral("\n\t 日本 -_*"));
     text.prepend(QStringLiteral("\r\n  "));
@@ -502,7 +502,7 @@ TEST(TToastMessage, IconTextSurvivesStrayCharactersOutsideTheAlphabet)
 TEST(TToastMessage, RefusedTimerRaisesAndLeavesTheToastHiddenAndStill)
 {
     ToastWindow w;
-    TToastMessageProbe probe(*w.toast);
+    ToastMessageProbe probe(*w.toast);
     QFrame *box = w.Box();
     // A negative period is refused by the system like an exhausted timer table.
     w.Slide()->SetInterval(-1);
@@ -636,7 +636,7 @@ TEST(TToastMessageScreen, EachKindAtRestShowsOverTheWebView)
     view->setGeometry(0, 0, 737, 416);
 
     QFrame *box = Find<QFrame>(form, "PanelBox");
-    TToastMessageProbe probe(toast);
+    ToastMessageProbe probe(toast);
     auto grab = [&] { return form.screen()->grabWindow(form.winId()).toImage(); };
     // The page must really be on screen, or the box being above it would prove nothing.
     const QPoint beside(20, 30);

@@ -1,21 +1,21 @@
 // Wiring the runtime's parts to each view, and routing downloads to the notice of the window
 // they came from.
-#include "ui/TBrowserRuntime.h"
+#include "ui/BrowserRuntime.h"
 
-#include "platform/TDownloadSaver.h"
+#include "platform/DownloadSaver.h"
 #include "platform/TEdgeBrowser.h"
-#include "ui/TBrowserKeys.h"
-#include "ui/TCrashNotice.h"
-#include "ui/TDownloadNotice.h"
-#include "ui/TFindBar.h"
-#include "ui/TFullScreen.h"
-#include "ui/TPageDialogs.h"
-#include "ui/TPagePrinter.h"
+#include "ui/BrowserKeys.h"
+#include "ui/CrashNotice.h"
+#include "ui/DownloadNotice.h"
+#include "ui/FindBar.h"
+#include "ui/FullScreen.h"
+#include "ui/PageDialogs.h"
+#include "ui/PagePrinter.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
 
-TBrowserRuntime::TBrowserRuntime(TEdgeBrowser *browser, QWidget *addressBox)
+BrowserRuntime::BrowserRuntime(TEdgeBrowser *browser, QWidget *addressBox)
     : QObject(browser), browser_(browser)
 {
     connect(browser, &TEdgeBrowser::Created, this, [this, addressBox = QPointer(addressBox)] {
@@ -26,7 +26,7 @@ TBrowserRuntime::TBrowserRuntime(TEdgeBrowser *browser, QWidget *addressBox)
             [this](QWebEngineView *popup) { Attach(popup, popup, nullptr); });
 }
 
-void TBrowserRuntime::Attach(QWebEngineView *view, QWidget *scope, QWidget *addressBox)
+void BrowserRuntime::Attach(QWebEngineView *view, QWidget *scope, QWidget *addressBox)
 {
     views_.removeAll(nullptr);
     if (views_.contains(view))
@@ -34,22 +34,22 @@ void TBrowserRuntime::Attach(QWebEngineView *view, QWidget *scope, QWidget *addr
     if (!downloadsHooked_) {
         // Only now: the profile, and the engine behind it, start with the first view.
         downloadsHooked_ = true;
-        TDownloadSaver *saver = TDownloadSaver::For(TEdgeBrowser::Profile());
-        connect(saver, &TDownloadSaver::Started, this,
+        DownloadSaver *saver = DownloadSaver::For(TEdgeBrowser::Profile());
+        connect(saver, &DownloadSaver::Started, this,
                 [this](QWebEngineDownloadRequest *download) { showDownload(download, QString()); });
-        connect(saver, &TDownloadSaver::Refused, this, &TBrowserRuntime::showDownload);
+        connect(saver, &DownloadSaver::Refused, this, &BrowserRuntime::showDownload);
     }
     views_.append(view);
-    auto *findBar = new TFindBar(view);
-    auto *printer = new TPagePrinter(view);
-    new TBrowserKeys(view, scope, findBar, printer, addressBox);
-    new TFullScreen(view);
-    new TPageDialogs(view);
-    new TCrashNotice(view);
-    new TDownloadNotice(view);
+    auto *findBar = new FindBar(view);
+    auto *printer = new PagePrinter(view);
+    new BrowserKeys(view, scope, findBar, printer, addressBox);
+    new FullScreen(view);
+    new PageDialogs(view);
+    new CrashNotice(view);
+    new DownloadNotice(view);
 }
 
-QWebEngineView *TBrowserRuntime::viewFor(QWebEngineDownloadRequest *download) const
+QWebEngineView *BrowserRuntime::viewFor(QWebEngineDownloadRequest *download) const
 {
     // The window the download came from, else the page area.
     if (QWebEngineView *view = QWebEngineView::forPage(download->page()))
@@ -60,10 +60,10 @@ QWebEngineView *TBrowserRuntime::viewFor(QWebEngineDownloadRequest *download) co
     return nullptr;
 }
 
-void TBrowserRuntime::showDownload(QWebEngineDownloadRequest *download, const QString &refusal)
+void BrowserRuntime::showDownload(QWebEngineDownloadRequest *download, const QString &refusal)
 {
     QWebEngineView *view = viewFor(download);
-    auto *notice = view ? view->findChild<TDownloadNotice *>() : nullptr;
+    auto *notice = view ? view->findChild<DownloadNotice *>() : nullptr;
     if (!notice)
         return;
     if (refusal.isEmpty())

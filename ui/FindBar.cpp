@@ -1,5 +1,5 @@
 // The find bar: searches as the text changes, Enter / Shift+Enter step, Escape closes.
-#include "ui/TFindBar.h"
+#include "ui/FindBar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,9 +14,9 @@ namespace {
 constexpr int Margin = 8;
 constexpr int EditWidth = 180;
 
-QToolButton* makeButton(QWidget* parent, const QString& text, const QString& hint)
+QToolButton *makeButton(QWidget *parent, const QString &text, const QString &hint)
 {
-    auto* button = new QToolButton(parent);
+    auto *button = new QToolButton(parent);
     button->setText(text);
     button->setToolTip(hint);
     button->setAccessibleName(hint);
@@ -27,7 +27,7 @@ QToolButton* makeButton(QWidget* parent, const QString& text, const QString& hin
 
 } // namespace
 
-TFindBar::TFindBar(QWebEngineView* view) : QFrame(view), view_(view)
+FindBar::FindBar(QWebEngineView *view) : QFrame(view), view_(view)
 {
     setObjectName(QStringLiteral("FindBar"));
     setFrameShape(QFrame::StyledPanel);
@@ -43,11 +43,11 @@ TFindBar::TFindBar(QWebEngineView* view) : QFrame(view), view_(view)
     count_->setObjectName(QStringLiteral("FindCount"));
     count_->setMinimumWidth(48);
     count_->setAlignment(Qt::AlignCenter);
-    QToolButton* previous = makeButton(this, QStringLiteral("▲"), QStringLiteral("前を検索"));
-    QToolButton* next = makeButton(this, QStringLiteral("▼"), QStringLiteral("次を検索"));
-    QToolButton* close = makeButton(this, QStringLiteral("×"), QStringLiteral("閉じる"));
+    QToolButton *previous = makeButton(this, QStringLiteral("▲"), QStringLiteral("前を検索"));
+    QToolButton *next = makeButton(this, QStringLiteral("▼"), QStringLiteral("次を検索"));
+    QToolButton *close = makeButton(this, QStringLiteral("×"), QStringLiteral("閉じる"));
 
-    auto* layout = new QHBoxLayout(this);
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 2, 2);
     layout->setSpacing(2);
     layout->addWidget(edit_);
@@ -57,15 +57,15 @@ TFindBar::TFindBar(QWebEngineView* view) : QFrame(view), view_(view)
     layout->addWidget(close);
 
     connect(edit_, &QLineEdit::textChanged, this, [this] { find(false); });
-    connect(previous, &QToolButton::clicked, this, &TFindBar::FindPrevious);
-    connect(next, &QToolButton::clicked, this, &TFindBar::FindNext);
-    connect(close, &QToolButton::clicked, this, &TFindBar::Close);
-    connect(view->page(), &QWebEnginePage::findTextFinished, this, &TFindBar::showResult);
+    connect(previous, &QToolButton::clicked, this, &FindBar::FindPrevious);
+    connect(next, &QToolButton::clicked, this, &FindBar::FindNext);
+    connect(close, &QToolButton::clicked, this, &FindBar::Close);
+    connect(view->page(), &QWebEnginePage::findTextFinished, this, &FindBar::showResult);
     view->installEventFilter(this);
     hide();
 }
 
-void TFindBar::Open()
+void FindBar::Open()
 {
     place();
     show();
@@ -76,7 +76,7 @@ void TFindBar::Open()
         find(false);
 }
 
-void TFindBar::Close()
+void FindBar::Close()
 {
     if (isHidden())
         return;
@@ -88,17 +88,17 @@ void TFindBar::Close()
     }
 }
 
-void TFindBar::FindNext()
+void FindBar::FindNext()
 {
     find(false);
 }
 
-void TFindBar::FindPrevious()
+void FindBar::FindPrevious()
 {
     find(true);
 }
 
-void TFindBar::find(bool backward)
+void FindBar::find(bool backward)
 {
     if (!view_)
         return;
@@ -112,7 +112,7 @@ void TFindBar::find(bool backward)
                             backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
-void TFindBar::showResult(const QWebEngineFindTextResult& result)
+void FindBar::showResult(const QWebEngineFindTextResult &result)
 {
     lastResult_ = result;
     if (!edit_->text().isEmpty())
@@ -121,12 +121,12 @@ void TFindBar::showResult(const QWebEngineFindTextResult& result)
     emit Found(result);
 }
 
-bool TFindBar::eventFilter(QObject* watched, QEvent* event)
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view_ && event->type() == QEvent::Resize) {
         place();
     } else if (watched == edit_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape) {
             Close();
             return true;
@@ -139,7 +139,7 @@ bool TFindBar::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
-void TFindBar::place()
+void FindBar::place()
 {
     if (!view_)
         return;

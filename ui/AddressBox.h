@@ -8,11 +8,11 @@
 #include <QStringList>
 #include <functional>
 
-class TAddressBox : public QComboBox
+class AddressBox : public QComboBox
 {
     Q_OBJECT
 public:
-    explicit TAddressBox(QWidget *parent = nullptr);
+    explicit AddressBox(QWidget *parent = nullptr);
 
     // Called with each typed character (Enter as U+000D, Backspace as U+0008, also each
     // character an input method commits) before the box handles it; setting it to QChar()

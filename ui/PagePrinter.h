@@ -9,12 +9,12 @@
 class QPrinter;
 class QWebEngineView;
 
-class TPagePrinter : public QObject
+class PagePrinter : public QObject
 {
     Q_OBJECT
 public:
-    explicit TPagePrinter(QWebEngineView* view);
-    ~TPagePrinter() override;
+    explicit PagePrinter(QWebEngineView *view);
+    ~PagePrinter() override;
 
     // Asks with the print dialog and prints when it is accepted; does nothing while a print
     // of this view still runs.

@@ -12,12 +12,12 @@ class QWebEngineView;
 class QWidget;
 class TEdgeBrowser;
 
-class TBrowserRuntime : public QObject
+class BrowserRuntime : public QObject
 {
     Q_OBJECT
 public:
     // Owned by browser. addressBox (may be null) is where Ctrl+L puts the focus.
-    TBrowserRuntime(TEdgeBrowser *browser, QWidget *addressBox);
+    BrowserRuntime(TEdgeBrowser *browser, QWidget *addressBox);
 
     // Gives view the runtime's parts (children of the view); scope is the widget whose window
     // the keys work in. Called for the browser's view and its own windows.

@@ -1,5 +1,5 @@
 // Download lines over the page: texts from the download's state, timed or clicked away.
-#include "ui/TDownloadNotice.h"
+#include "ui/DownloadNotice.h"
 
 #include <QDir>
 #include <QEvent>
@@ -15,12 +15,12 @@ namespace {
 constexpr int DoneLineMs = 5000; // a finished download's line stays this long
 constexpr int Margin = 8;
 
-QString fileName(const QWebEngineDownloadRequest* download)
+QString fileName(const QWebEngineDownloadRequest *download)
 {
     return download->downloadFileName();
 }
 
-QString progressText(const QWebEngineDownloadRequest* download)
+QString progressText(const QWebEngineDownloadRequest *download)
 {
     const QLocale locale;
     const qint64 received = download->receivedBytes();
@@ -35,7 +35,7 @@ QString progressText(const QWebEngineDownloadRequest* download)
 
 } // namespace
 
-TDownloadNotice::TDownloadNotice(QWidget* host) : QFrame(host), host_(host)
+DownloadNotice::DownloadNotice(QWidget *host) : QFrame(host), host_(host)
 {
     setObjectName(QStringLiteral("DownloadNotice"));
     setFrameShape(QFrame::StyledPanel);
@@ -49,9 +49,9 @@ TDownloadNotice::TDownloadNotice(QWidget* host) : QFrame(host), host_(host)
     hide();
 }
 
-void TDownloadNotice::Track(QWebEngineDownloadRequest* download)
+void DownloadNotice::Track(QWebEngineDownloadRequest *download)
 {
-    QLabel* line = addLine(progressText(download));
+    QLabel *line = addLine(progressText(download));
     line->setToolTip(QFileInfo(QDir(download->downloadDirectory()), download->downloadFileName())
                          .absoluteFilePath());
     const QPointer<QLabel> guard(line);
@@ -66,24 +66,24 @@ void TDownloadNotice::Track(QWebEngineDownloadRequest* download)
     update(line, download);
 }
 
-void TDownloadNotice::ShowRefused(const QString& fileName, const QString& reason)
+void DownloadNotice::ShowRefused(const QString &fileName, const QString &reason)
 {
-    QLabel* line = addLine(QStringLiteral("ダウンロード失敗: %1 (%2)").arg(fileName, reason));
+    QLabel *line = addLine(QStringLiteral("ダウンロード失敗: %1 (%2)").arg(fileName, reason));
     line->setProperty("failed", true);
 }
 
-QStringList TDownloadNotice::Lines() const
+QStringList DownloadNotice::Lines() const
 {
     QStringList texts;
     for (int i = 0; i < lines_->count(); ++i)
-        if (auto* label = qobject_cast<QLabel*>(lines_->itemAt(i)->widget()))
+        if (auto *label = qobject_cast<QLabel *>(lines_->itemAt(i)->widget()))
             texts << label->text();
     return texts;
 }
 
-QLabel* TDownloadNotice::addLine(const QString& text)
+QLabel *DownloadNotice::addLine(const QString &text)
 {
-    auto* line = new QLabel(text, this);
+    auto *line = new QLabel(text, this);
     line->setTextFormat(Qt::PlainText);
     lines_->addWidget(line);
     place();
@@ -92,7 +92,7 @@ QLabel* TDownloadNotice::addLine(const QString& text)
     return line;
 }
 
-void TDownloadNotice::update(QLabel* line, QWebEngineDownloadRequest* download)
+void DownloadNotice::update(QLabel *line, QWebEngineDownloadRequest *download)
 {
     switch (download->state()) {
     case QWebEngineDownloadRequest::DownloadRequested:
@@ -119,7 +119,7 @@ void TDownloadNotice::update(QLabel* line, QWebEngineDownloadRequest* download)
     }
 }
 
-void TDownloadNotice::removeLine(QLabel* line)
+void DownloadNotice::removeLine(QLabel *line)
 {
     lines_->removeWidget(line);
     line->deleteLater();
@@ -129,21 +129,21 @@ void TDownloadNotice::removeLine(QLabel* line)
         place();
 }
 
-bool TDownloadNotice::eventFilter(QObject* watched, QEvent* event)
+bool DownloadNotice::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == host_ && event->type() == QEvent::Resize)
         place();
     return QFrame::eventFilter(watched, event);
 }
 
-void TDownloadNotice::mouseReleaseEvent(QMouseEvent*)
+void DownloadNotice::mouseReleaseEvent(QMouseEvent *)
 {
-    for (auto* line : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    for (auto *line : findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
         if (line->property("failed").toBool() || line->property("leaving").toBool())
             removeLine(line);
 }
 
-void TDownloadNotice::place()
+void DownloadNotice::place()
 {
     if (!host_)
         return;

@@ -1,7 +1,7 @@
 // Login, permission and certificate answers for one view's page.
-#include "ui/TPageDialogs.h"
+#include "ui/PageDialogs.h"
 
-#include "ui/TAuthDialog.h"
+#include "ui/AuthDialog.h"
 
 #include <QAuthenticator>
 #include <QMessageBox>
@@ -10,29 +10,29 @@
 
 namespace {
 
-const char* const OriginProperty = "permissionOrigin";
-const char* const FeatureProperty = "permissionFeature";
+const char *const OriginProperty = "permissionOrigin";
+const char *const FeatureProperty = "permissionFeature";
 
 } // namespace
 
-TPageDialogs::TPageDialogs(QWebEngineView* view) : QObject(view), view_(view)
+PageDialogs::PageDialogs(QWebEngineView *view) : QObject(view), view_(view)
 {
-    QWebEnginePage* page = view->page();
+    QWebEnginePage *page = view->page();
     connect(page, &QWebEnginePage::authenticationRequired, this,
-            [this](const QUrl& url, QAuthenticator* authenticator) {
+            [this](const QUrl &url, QAuthenticator *authenticator) {
                 askLogin(url, authenticator, QString(), false);
             });
     connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
-            [this](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
+            [this](const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost) {
                 askLogin(url, authenticator, proxyHost, true);
             });
-    connect(page, &QWebEnginePage::featurePermissionRequested, this, &TPageDialogs::askPermission);
+    connect(page, &QWebEnginePage::featurePermissionRequested, this, &PageDialogs::askPermission);
     connect(page, &QWebEnginePage::featurePermissionRequestCanceled, this,
-            &TPageDialogs::dropPermissionQuestion);
-    connect(page, &QWebEnginePage::certificateError, this, &TPageDialogs::refuseCertificate);
+            &PageDialogs::dropPermissionQuestion);
+    connect(page, &QWebEnginePage::certificateError, this, &PageDialogs::refuseCertificate);
 }
 
-QString TPageDialogs::FeatureName(QWebEnginePage::Feature feature)
+QString PageDialogs::FeatureName(QWebEnginePage::Feature feature)
 {
     switch (feature) {
     case QWebEnginePage::Notifications:
@@ -55,15 +55,15 @@ QString TPageDialogs::FeatureName(QWebEnginePage::Feature feature)
     return QStringLiteral("不明な機能");
 }
 
-void TPageDialogs::askLogin(const QUrl& url, QAuthenticator* authenticator,
-                            const QString& proxyHost, bool proxy)
+void PageDialogs::askLogin(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost,
+                           bool proxy)
 {
     // The engine waits for the answer inside this call, so the dialog is modal here.
     const QString site = proxy ? proxyHost
                                : url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
                                               | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
                                      .toDisplayString();
-    TAuthDialog dialog(view_ ? view_->window() : nullptr, site, authenticator->realm(), proxy);
+    AuthDialog dialog(view_ ? view_->window() : nullptr, site, authenticator->realm(), proxy);
     if (dialog.exec() != QDialog::Accepted) {
         // A null authenticator cancels: the page shows what the server sends without login.
         *authenticator = QAuthenticator();
@@ -73,12 +73,12 @@ void TPageDialogs::askLogin(const QUrl& url, QAuthenticator* authenticator,
     authenticator->setPassword(dialog.Password());
 }
 
-void TPageDialogs::askPermission(const QUrl& origin, QWebEnginePage::Feature feature)
+void PageDialogs::askPermission(const QUrl &origin, QWebEnginePage::Feature feature)
 {
     const QPointer<QWebEnginePage> page = view_ ? view_->page() : nullptr;
     if (!page)
         return;
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("許可の確認"),
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("許可の確認"),
                                 QStringLiteral("%1 が%2の使用を求めています。許可しますか?")
                                     .arg(origin.toDisplayString(), FeatureName(feature)),
                                 QMessageBox::Yes | QMessageBox::No, view_->window());
@@ -98,13 +98,13 @@ void TPageDialogs::askPermission(const QUrl& origin, QWebEnginePage::Feature fea
     box->open();
 }
 
-void TPageDialogs::dropPermissionQuestion(const QUrl& origin, QWebEnginePage::Feature feature)
+void PageDialogs::dropPermissionQuestion(const QUrl &origin, QWebEnginePage::Feature feature)
 {
     // The page gave up asking: its open question goes away unanswered.
-    QWidget* window = view_ ? view_->window() : nullptr;
+    QWidget *window = view_ ? view_->window() : nullptr;
     if (!window)
         return;
-    for (auto* box : window->findChildren<QMessageBox*>(QStringLiteral("PermissionQuestion"))) {
+    for (auto *box : window->findChildren<QMessageBox *>(QStringLiteral("PermissionQuestion"))) {
         if (box->property(OriginProperty).toUrl() == origin
             && box->property(FeatureProperty).toInt() == int(feature)) {
             box->disconnect(this);
@@ -113,7 +113,7 @@ void TPageDialogs::dropPermissionQuestion(const QUrl& origin, QWebEnginePage::Fe
     }
 }
 
-void TPageDialogs::refuseCertificate(const QWebEngineCertificateError& error)
+void PageDialogs::refuseCertificate(const QWebEngineCertificateError &error)
 {
     QWebEngineCertificateError refused = error;
     refused.rejectCertificate();

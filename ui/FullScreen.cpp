@@ -1,5 +1,5 @@
 // Entering and leaving full screen for one view, and putting its window back as it was.
-#include "ui/TFullScreen.h"
+#include "ui/FullScreen.h"
 
 #include "platform/WindowStacking.h"
 
@@ -8,22 +8,22 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-TFullScreen::TFullScreen(QWebEngineView* view) : QObject(view), view_(view)
+FullScreen::FullScreen(QWebEngineView *view) : QObject(view), view_(view)
 {
     view->page()->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    connect(view->page(), &QWebEnginePage::fullScreenRequested, this, &TFullScreen::handleRequest);
-    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), view, this, &TFullScreen::Leave,
+    connect(view->page(), &QWebEnginePage::fullScreenRequested, this, &FullScreen::handleRequest);
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), view, this, &FullScreen::Leave,
                             Qt::WindowShortcut);
     escape_->setEnabled(false);
 }
 
-void TFullScreen::Leave()
+void FullScreen::Leave()
 {
     if (active_ && view_)
         view_->page()->triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
-void TFullScreen::handleRequest(QWebEngineFullScreenRequest request)
+void FullScreen::handleRequest(QWebEngineFullScreenRequest request)
 {
     if (request.toggleOn() == active_) {
         request.accept();
@@ -36,9 +36,9 @@ void TFullScreen::handleRequest(QWebEngineFullScreenRequest request)
         restore();
 }
 
-void TFullScreen::enter()
+void FullScreen::enter()
 {
-    QWidget* window = view_->window();
+    QWidget *window = view_->window();
     window_ = window;
     geometry_ = window->geometry();
     states_ = window->windowState();
@@ -48,9 +48,9 @@ void TFullScreen::enter()
     // Everything around the view steps aside: the siblings of the view and of each widget
     // holding it, up to the window.
     hidden_.clear();
-    for (QWidget* inner = view_; inner != window; inner = inner->parentWidget()) {
-        for (QObject* child : inner->parentWidget()->children()) {
-            auto* sibling = qobject_cast<QWidget*>(child);
+    for (QWidget *inner = view_; inner != window; inner = inner->parentWidget()) {
+        for (QObject *child : inner->parentWidget()->children()) {
+            auto *sibling = qobject_cast<QWidget *>(child);
             if (sibling && sibling != inner && !sibling->isWindow() && !sibling->isHidden()) {
                 sibling->hide();
                 hidden_.append(sibling);
@@ -64,12 +64,12 @@ void TFullScreen::enter()
     emit Changed(true);
 }
 
-void TFullScreen::restore()
+void FullScreen::restore()
 {
     active_ = false;
     escape_->setEnabled(false);
-    if (QWidget* window = window_) {
-        for (const QPointer<QWidget>& widget : std::as_const(hidden_))
+    if (QWidget *window = window_) {
+        for (const QPointer<QWidget> &widget : std::as_const(hidden_))
             if (widget)
                 widget->show();
         window->setWindowState(states_);

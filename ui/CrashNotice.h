@@ -9,11 +9,11 @@
 class QLabel;
 class QWebEngineView;
 
-class TCrashNotice : public QFrame
+class CrashNotice : public QFrame
 {
     Q_OBJECT
 public:
-    explicit TCrashNotice(QWebEngineView* view);
+    explicit CrashNotice(QWebEngineView *view);
 
     // The message now shown (empty while hidden).
     QString Message() const;
@@ -21,11 +21,11 @@ public:
     void Reload();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void handleTermination(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
 
     QPointer<QWebEngineView> view_;
-    QLabel* message_ = nullptr;
+    QLabel *message_ = nullptr;
 };

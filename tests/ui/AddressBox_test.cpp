@@ -1,6 +1,6 @@
 // The address box under real key presses and list choices: when it raises Click, with which
 // text, and that nothing done from code raises it.
-#include "ui/TAddressBox.h"
+#include "ui/AddressBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,12 +19,12 @@ namespace {
 const QStringList Bookmarks
     = { u"https://example.com/"_qs, u"https://Example.org/"_qs, u"news.example"_qs };
 
-class AddressBox : public testing::Test
+class AddressBoxTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        box = std::make_unique<TAddressBox>();
+        box = std::make_unique<AddressBox>();
         box->OnKeyPress = [](QChar &key) {
             if (key == QChar(u'\r'))
                 key = QChar();
@@ -38,7 +38,7 @@ protected:
         box->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box.get(); }));
         // The texts the box shows each time it raises Click.
-        QObject::connect(box.get(), &TAddressBox::Click, [this] { clicks << box->Text(); });
+        QObject::connect(box.get(), &AddressBox::Click, [this] { clicks << box->Text(); });
     }
 
     // Where the window system delivers keys: the application's focus widget, which for an
@@ -50,11 +50,11 @@ protected:
         return widget;
     }
 
-    std::unique_ptr<TAddressBox> box;
+    std::unique_ptr<AddressBox> box;
     QStringList clicks;
 };
 
-TEST_F(AddressBox, TypingFirstLettersOfBookmarkClicksOnceWithCompletedText)
+TEST_F(AddressBoxTest, TypingFirstLettersOfBookmarkClicksOnceWithCompletedText)
 {
     QTest::keyClicks(focused(), u"https://ex"_qs);
     EXPECT_EQ(clicks, QStringList { u"https://example.com/"_qs });
@@ -68,7 +68,7 @@ TEST_F(AddressBox, TypingFirstLettersOfBookmarkClicksOnceWithCompletedText)
     EXPECT_EQ(box->ItemIndex(), 1);
 }
 
-TEST_F(AddressBox, TypingWithoutBookmarkInsertsAndClicksNothing)
+TEST_F(AddressBoxTest, TypingWithoutBookmarkInsertsAndClicksNothing)
 {
     QTest::keyClicks(focused(), u"weather today"_qs);
     EXPECT_EQ(box->Text(), u"weather today"_qs);
@@ -76,7 +76,7 @@ TEST_F(AddressBox, TypingWithoutBookmarkInsertsAndClicksNothing)
     EXPECT_EQ(box->ItemIndex(), -1);
 }
 
-TEST_F(AddressBox, ReturnAddsNoItemAndClicksNothing)
+TEST_F(AddressBoxTest, ReturnAddsNoItemAndClicksNothing)
 {
     QTest::keyClicks(focused(), u"weather"_qs);
     QTest::keyClick(focused(), Qt::Key_Return);
@@ -86,7 +86,7 @@ TEST_F(AddressBox, ReturnAddsNoItemAndClicksNothing)
     EXPECT_TRUE(clicks.isEmpty());
 }
 
-TEST_F(AddressBox, ReturnOnAlreadySelectedEntryClicksNothing)
+TEST_F(AddressBoxTest, ReturnOnAlreadySelectedEntryClicksNothing)
 {
     QTest::keyClicks(focused(), u"n"_qs);
     ASSERT_EQ(clicks.size(), 1);
@@ -96,7 +96,7 @@ TEST_F(AddressBox, ReturnOnAlreadySelectedEntryClicksNothing)
     EXPECT_EQ(box->Items(), Bookmarks);
 }
 
-TEST_F(AddressBox, ReturnAtEndOnTextBeginningOtherEntryClicksWithUnchangedText)
+TEST_F(AddressBoxTest, ReturnAtEndOnTextBeginningOtherEntryClicksWithUnchangedText)
 {
     box->SetText(u"NEWS"_qs);
     QTest::keyClick(focused(), Qt::Key_Return);
@@ -105,7 +105,7 @@ TEST_F(AddressBox, ReturnAtEndOnTextBeginningOtherEntryClicksWithUnchangedText)
     EXPECT_EQ(box->Items(), Bookmarks);
 }
 
-TEST_F(AddressBox, WithoutKeyPressHandlerReturnStillAddsNothing)
+TEST_F(AddressBoxTest, WithoutKeyPressHandlerReturnStillAddsNothing)
 {
     box->OnKeyPress = nullptr;
     box->SetText(u"news"_qs);
@@ -115,7 +115,7 @@ TEST_F(AddressBox, WithoutKeyPressHandlerReturnStillAddsNothing)
     EXPECT_TRUE(clicks.isEmpty());
 }
 
-TEST_F(AddressBox, KeyPressHandlerSeesEachTypedCharacter)
+TEST_F(AddressBoxTest, KeyPressHandlerSeesEachTypedCharacter)
 {
     QString seen;
     box->OnKeyPress = [&](QChar &key) {
@@ -143,7 +143,7 @@ void Commit(const QString &text)
     QApplication::sendEvent(target, &committed);
 }
 
-TEST_F(AddressBox, InputMethodTextCompletesLikeKeys)
+TEST_F(AddressBoxTest, InputMethodTextCompletesLikeKeys)
 {
     box->SetItems({ u"\u6771\u4EAC \u5929\u6C17"_qs, u"\u6771\u5317"_qs });
     Commit(u"\u6771"_qs);
@@ -158,7 +158,7 @@ TEST_F(AddressBox, InputMethodTextCompletesLikeKeys)
     EXPECT_EQ(clicks.size(), 2);
 }
 
-TEST_F(AddressBox, BackspaceDeletesCompletionAndNeverCompletes)
+TEST_F(AddressBoxTest, BackspaceDeletesCompletionAndNeverCompletes)
 {
     QTest::keyClicks(focused(), u"news"_qs);
     ASSERT_EQ(clicks.size(), 1);
@@ -173,7 +173,7 @@ TEST_F(AddressBox, BackspaceDeletesCompletionAndNeverCompletes)
     EXPECT_EQ(clicks.size(), 2);
 }
 
-TEST_F(AddressBox, SetTextAndItemOperationsClickNothing)
+TEST_F(AddressBoxTest, SetTextAndItemOperationsClickNothing)
 {
     box->SetText(u"https://example.com/"_qs);
     box->SetItems({ u"a"_qs, u"b"_qs });
@@ -187,7 +187,7 @@ TEST_F(AddressBox, SetTextAndItemOperationsClickNothing)
     EXPECT_TRUE(clicks.isEmpty());
 }
 
-TEST_F(AddressBox, ItemOperationsKeepTextAndFollowSelectedEntry)
+TEST_F(AddressBoxTest, ItemOperationsKeepTextAndFollowSelectedEntry)
 {
     QTest::keyClicks(focused(), u"news"_qs);
     ASSERT_EQ(box->ItemIndex(), 2);
@@ -209,7 +209,7 @@ TEST_F(AddressBox, ItemOperationsKeepTextAndFollowSelectedEntry)
     EXPECT_EQ(box->Items().size(), 3);
 }
 
-TEST_F(AddressBox, ItemsIntoEmptyListSelectNothing)
+TEST_F(AddressBoxTest, ItemsIntoEmptyListSelectNothing)
 {
     box->SetItems({});
     box->SetText(u"kept"_qs);
@@ -222,7 +222,7 @@ TEST_F(AddressBox, ItemsIntoEmptyListSelectNothing)
     EXPECT_TRUE(clicks.isEmpty());
 }
 
-TEST_F(AddressBox, ChoosingFromPopupClicksWithEntryText)
+TEST_F(AddressBoxTest, ChoosingFromPopupClicksWithEntryText)
 {
     box->SetText(u"typed words"_qs);
     box->showPopup();
@@ -237,7 +237,7 @@ TEST_F(AddressBox, ChoosingFromPopupClicksWithEntryText)
     EXPECT_EQ(box->ItemIndex(), 1);
 }
 
-TEST_F(AddressBox, ChoosingSelectedEntryAgainChangesNothing)
+TEST_F(AddressBoxTest, ChoosingSelectedEntryAgainChangesNothing)
 {
     QTest::keyClicks(focused(), u"NEWS"_qs);
     ASSERT_EQ(clicks.size(), 1);
@@ -251,7 +251,7 @@ TEST_F(AddressBox, ChoosingSelectedEntryAgainChangesNothing)
     EXPECT_EQ(box->Text(), u"NEWS.example"_qs);
 }
 
-TEST_F(AddressBox, EachArrowStepIsOneChoice)
+TEST_F(AddressBoxTest, EachArrowStepIsOneChoice)
 {
     QTest::keyClick(focused(), Qt::Key_Down);
     QTest::keyClick(focused(), Qt::Key_Down);
@@ -269,7 +269,7 @@ void Wheel(QWidget *widget, int steps)
     QApplication::sendEvent(widget, &wheel);
 }
 
-TEST_F(AddressBox, PageKeysAndWheelAreChoicesToo)
+TEST_F(AddressBoxTest, PageKeysAndWheelAreChoicesToo)
 {
     QTest::keyClick(focused(), Qt::Key_PageDown);
     EXPECT_EQ(clicks, QStringList { Bookmarks[0] });
@@ -279,7 +279,7 @@ TEST_F(AddressBox, PageKeysAndWheelAreChoicesToo)
     EXPECT_EQ(box->Text(), Bookmarks[1]);
 }
 
-TEST_F(AddressBox, WheelOverBoxWithoutFocusChoosesNothing)
+TEST_F(AddressBoxTest, WheelOverBoxWithoutFocusChoosesNothing)
 {
     QLineEdit other;
     other.show();
@@ -294,7 +294,7 @@ TEST_F(AddressBox, WheelOverBoxWithoutFocusChoosesNothing)
     EXPECT_EQ(box->ItemIndex(), -1);
 }
 
-TEST_F(AddressBox, LosingFocusWithEntryTextClicksNothing)
+TEST_F(AddressBoxTest, LosingFocusWithEntryTextClicksNothing)
 {
     QTest::keyClicks(focused(), u"x"_qs);
     box->SetText(u"news.example"_qs);
@@ -309,21 +309,21 @@ TEST_F(AddressBox, LosingFocusWithEntryTextClicksNothing)
     EXPECT_EQ(box->ItemIndex(), -1);
 }
 
-TEST_F(AddressBox, LongTextIsKeptWhole)
+TEST_F(AddressBoxTest, LongTextIsKeptWhole)
 {
     const QString address = u"data:text/plain,"_qs + QString(100'000, u'a');
     box->SetText(address);
     EXPECT_EQ(box->Text(), address);
 }
 
-TEST_F(AddressBox, NoCompleterAndNoInsertOnReturn)
+TEST_F(AddressBoxTest, NoCompleterAndNoInsertOnReturn)
 {
     EXPECT_EQ(box->completer(), nullptr);
     EXPECT_EQ(box->lineEdit()->completer(), nullptr);
     EXPECT_EQ(box->insertPolicy(), QComboBox::NoInsert);
 }
 
-TEST_F(AddressBox, SameTextFromProgramKeepsCaretAndSelection)
+TEST_F(AddressBoxTest, SameTextFromProgramKeepsCaretAndSelection)
 {
     QTest::keyClicks(focused(), u"news"_qs);
     ASSERT_EQ(box->lineEdit()->selectedText(), u".example"_qs);
@@ -339,7 +339,7 @@ TEST(AddressBoxInWindow, ViewAddressWaitsWhileTheUserEditsInTheBox)
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *box = new TAddressBox;
+    auto *box = new AddressBox;
     auto *next = new QLineEdit;
     layout->addWidget(box);
     layout->addWidget(next);
@@ -388,7 +388,7 @@ TEST(AddressBoxInWindow, ViewAddressWaitsWhileTheUserEditsInTheBox)
     EXPECT_EQ(box->Text(), view);
 }
 
-TEST_F(AddressBox, ViewAddressReplacesTextThatWentToGo)
+TEST_F(AddressBoxTest, ViewAddressReplacesTextThatWentToGo)
 {
     const QString view = u"https://view.example/"_qs;
     // Completion runs Go on the entry; the view's next address replaces the text again.

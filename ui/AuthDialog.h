@@ -6,17 +6,17 @@
 
 class QLineEdit;
 
-class TAuthDialog : public QDialog
+class AuthDialog : public QDialog
 {
     Q_OBJECT
 public:
     // site: the address (or proxy host) asking; realm: the name it gives, possibly empty.
-    TAuthDialog(QWidget* parent, const QString& site, const QString& realm, bool proxy);
+    AuthDialog(QWidget *parent, const QString &site, const QString &realm, bool proxy);
 
     QString User() const;
     QString Password() const;
 
 private:
-    QLineEdit* user_ = nullptr;
-    QLineEdit* password_ = nullptr;
+    QLineEdit *user_ = nullptr;
+    QLineEdit *password_ = nullptr;
 };

@@ -13,21 +13,21 @@ class QMessageBox;
 class QWebEngineCertificateError;
 class QWebEngineView;
 
-class TPageDialogs : public QObject
+class PageDialogs : public QObject
 {
     Q_OBJECT
 public:
-    explicit TPageDialogs(QWebEngineView* view);
+    explicit PageDialogs(QWebEngineView *view);
 
     // The user's words for a permission, as asked.
     static QString FeatureName(QWebEnginePage::Feature feature);
 
 private:
-    void askLogin(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost,
+    void askLogin(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost,
                   bool proxy);
-    void askPermission(const QUrl& origin, QWebEnginePage::Feature feature);
-    void dropPermissionQuestion(const QUrl& origin, QWebEnginePage::Feature feature);
-    void refuseCertificate(const QWebEngineCertificateError& error);
+    void askPermission(const QUrl &origin, QWebEnginePage::Feature feature);
+    void dropPermissionQuestion(const QUrl &origin, QWebEnginePage::Feature feature);
+    void refuseCertificate(const QWebEngineCertificateError &error);
 
     QPointer<QWebEngineView> view_;
 };

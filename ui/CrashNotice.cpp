@@ -1,5 +1,5 @@
 // The crash notice: shown on an abnormal end of the page's process, hidden on the next load.
-#include "ui/TCrashNotice.h"
+#include "ui/CrashNotice.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -8,7 +8,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
-TCrashNotice::TCrashNotice(QWebEngineView* view) : QFrame(view), view_(view)
+CrashNotice::CrashNotice(QWebEngineView *view) : QFrame(view), view_(view)
 {
     setObjectName(QStringLiteral("CrashNotice"));
     setAutoFillBackground(true);
@@ -19,20 +19,20 @@ TCrashNotice::TCrashNotice(QWebEngineView* view) : QFrame(view), view_(view)
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
-    auto* reload = new QPushButton(QStringLiteral("再読み込み"), this);
+    auto *reload = new QPushButton(QStringLiteral("再読み込み"), this);
     reload->setObjectName(QStringLiteral("CrashReload"));
 
-    auto* layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->addStretch();
     layout->addWidget(message_);
     layout->addWidget(reload, 0, Qt::AlignHCenter);
     layout->addStretch();
 
-    connect(reload, &QPushButton::clicked, this, &TCrashNotice::Reload);
+    connect(reload, &QPushButton::clicked, this, &CrashNotice::Reload);
     connect(view->page(), &QWebEnginePage::renderProcessTerminated, this,
-            &TCrashNotice::handleTermination);
+            &CrashNotice::handleTermination);
     connect(view->page(), &QWebEnginePage::loadingChanged, this,
-            [this](const QWebEngineLoadingInfo& info) {
+            [this](const QWebEngineLoadingInfo &info) {
                 if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
                     hide();
             });
@@ -40,19 +40,19 @@ TCrashNotice::TCrashNotice(QWebEngineView* view) : QFrame(view), view_(view)
     hide();
 }
 
-QString TCrashNotice::Message() const
+QString CrashNotice::Message() const
 {
     return !isHidden() ? message_->text() : QString();
 }
 
-void TCrashNotice::Reload()
+void CrashNotice::Reload()
 {
     if (view_)
         view_->reload();
 }
 
-void TCrashNotice::handleTermination(QWebEnginePage::RenderProcessTerminationStatus status,
-                                     int exitCode)
+void CrashNotice::handleTermination(QWebEnginePage::RenderProcessTerminationStatus status,
+                                    int exitCode)
 {
     QString why;
     switch (status) {
@@ -77,7 +77,7 @@ void TCrashNotice::handleTermination(QWebEnginePage::RenderProcessTerminationSta
     raise();
 }
 
-bool TCrashNotice::eventFilter(QObject* watched, QEvent* event)
+bool CrashNotice::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view_ && event->type() == QEvent::Resize)
         setGeometry(view_->rect());

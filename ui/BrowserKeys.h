@@ -9,16 +9,16 @@
 class QKeySequence;
 class QWebEngineView;
 class QWidget;
-class TFindBar;
-class TPagePrinter;
+class FindBar;
+class PagePrinter;
 
-class TBrowserKeys : public QObject
+class BrowserKeys : public QObject
 {
     Q_OBJECT
 public:
     // scope: the widget whose window the keys work in; addressBox may be null (no Ctrl+L).
-    TBrowserKeys(QWebEngineView* view, QWidget* scope, TFindBar* findBar, TPagePrinter* printer,
-                 QWidget* addressBox);
+    BrowserKeys(QWebEngineView *view, QWidget *scope, FindBar *findBar, PagePrinter *printer,
+                QWidget *addressBox);
 
     void ZoomIn();
     void ZoomOut();
@@ -26,12 +26,12 @@ public:
     void FocusAddressBox();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void bind(const QKeySequence& keys, void (TBrowserKeys::*action)());
-    template<class Action> void bind(const QKeySequence& keys, Action action);
-    void watchWheel(QObject* object);
+    void bind(const QKeySequence &keys, void (BrowserKeys::*action)());
+    template<class Action> void bind(const QKeySequence &keys, Action action);
+    void watchWheel(QObject *object);
 
     QPointer<QWebEngineView> view_;
     QPointer<QWidget> scope_;

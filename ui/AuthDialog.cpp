@@ -1,5 +1,5 @@
 // Login dialog: the asking site and realm shown as plain text, user and password fields.
-#include "ui/TAuthDialog.h"
+#include "ui/AuthDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TAuthDialog::TAuthDialog(QWidget* parent, const QString& site, const QString& realm, bool proxy)
+AuthDialog::AuthDialog(QWidget *parent, const QString &site, const QString &realm, bool proxy)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("AuthDialog"));
@@ -17,7 +17,7 @@ TAuthDialog::TAuthDialog(QWidget* parent, const QString& site, const QString& re
         : QStringLiteral("%1 がユーザー名とパスワードを求めています。").arg(site);
     if (!realm.isEmpty())
         text += QStringLiteral("\n領域: %1").arg(realm);
-    auto* message = new QLabel(text, this);
+    auto *message = new QLabel(text, this);
     message->setObjectName(QStringLiteral("AuthMessage"));
     // Site and realm come from the network: never let them format the text.
     message->setTextFormat(Qt::PlainText);
@@ -28,26 +28,26 @@ TAuthDialog::TAuthDialog(QWidget* parent, const QString& site, const QString& re
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("AuthPassword"));
     password_->setEchoMode(QLineEdit::Password);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* fields = new QFormLayout;
+    auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("ユーザー名:"), user_);
     fields->addRow(QStringLiteral("パスワード:"), password_);
-    auto* layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->addWidget(message);
     layout->addLayout(fields);
     layout->addWidget(buttons);
     user_->setFocus();
 }
 
-QString TAuthDialog::User() const
+QString AuthDialog::User() const
 {
     return user_->text();
 }
 
-QString TAuthDialog::Password() const
+QString AuthDialog::Password() const
 {
     return password_->text();
 }

@@ -1,5 +1,5 @@
 // Accepting downloads: the folder, a free file name, and the names held by running downloads.
-#include "platform/TDownloadSaver.h"
+#include "platform/DownloadSaver.h"
 
 #include "core/DownloadFileName.h"
 
@@ -9,24 +9,24 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
-TDownloadSaver* TDownloadSaver::For(QWebEngineProfile* profile)
+DownloadSaver *DownloadSaver::For(QWebEngineProfile *profile)
 {
-    if (auto* saver = profile->findChild<TDownloadSaver*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto *saver = profile->findChild<DownloadSaver *>(QString(), Qt::FindDirectChildrenOnly))
         return saver;
-    return new TDownloadSaver(profile);
+    return new DownloadSaver(profile);
 }
 
-TDownloadSaver::TDownloadSaver(QWebEngineProfile* profile) : QObject(profile)
+DownloadSaver::DownloadSaver(QWebEngineProfile *profile) : QObject(profile)
 {
-    connect(profile, &QWebEngineProfile::downloadRequested, this, &TDownloadSaver::handleRequest);
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &DownloadSaver::handleRequest);
 }
 
-QString TDownloadSaver::Folder()
+QString DownloadSaver::Folder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
 }
 
-void TDownloadSaver::handleRequest(QWebEngineDownloadRequest* download)
+void DownloadSaver::handleRequest(QWebEngineDownloadRequest *download)
 {
     const QString folder = Folder();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
@@ -38,7 +38,7 @@ void TDownloadSaver::handleRequest(QWebEngineDownloadRequest* download)
     }
     const QDir dir(folder);
     const QString name
-        = FreeFileName(SafeDownloadName(download->suggestedFileName()), [&](const QString& n) {
+        = FreeFileName(SafeDownloadName(download->suggestedFileName()), [&](const QString &n) {
               const QString path = dir.filePath(n);
               return reserved_.contains(path) || QFileInfo::exists(path)
                   || QFileInfo(path).isSymLink();

@@ -9,32 +9,32 @@ class QLabel;
 class QVBoxLayout;
 class QWebEngineDownloadRequest;
 
-class TDownloadNotice : public QFrame
+class DownloadNotice : public QFrame
 {
     Q_OBJECT
 public:
     // Lies over host (the page area) and follows its size; hidden while nothing is shown.
-    explicit TDownloadNotice(QWidget* host);
+    explicit DownloadNotice(QWidget *host);
 
     // Shows download from now to its end.
-    void Track(QWebEngineDownloadRequest* download);
+    void Track(QWebEngineDownloadRequest *download);
     // Shows a download that never started.
-    void ShowRefused(const QString& fileName, const QString& reason);
+    void ShowRefused(const QString &fileName, const QString &reason);
 
     // The texts now shown, top to bottom.
     QStringList Lines() const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A click clears the lines of downloads that have ended, errors included.
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QLabel* addLine(const QString& text);
-    void update(QLabel* line, QWebEngineDownloadRequest* download);
-    void removeLine(QLabel* line);
+    QLabel *addLine(const QString &text);
+    void update(QLabel *line, QWebEngineDownloadRequest *download);
+    void removeLine(QLabel *line);
     void place();
 
     QPointer<QWidget> host_;
-    QVBoxLayout* lines_ = nullptr;
+    QVBoxLayout *lines_ = nullptr;
 };

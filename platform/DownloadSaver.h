@@ -9,25 +9,25 @@
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 
-class TDownloadSaver : public QObject
+class DownloadSaver : public QObject
 {
     Q_OBJECT
 public:
     // The one saver of profile, made on first use and owned by the profile.
-    static TDownloadSaver* For(QWebEngineProfile* profile);
+    static DownloadSaver *For(QWebEngineProfile *profile);
 
     // The folder downloads go to: the platform's download location, looked up each time.
     static QString Folder();
 
 signals:
     // A download was accepted and runs; its signals tell progress and the end.
-    void Started(QWebEngineDownloadRequest* download);
+    void Started(QWebEngineDownloadRequest *download);
     // A download could not be given a place and was cancelled; reason is for the user.
-    void Refused(QWebEngineDownloadRequest* download, const QString& reason);
+    void Refused(QWebEngineDownloadRequest *download, const QString &reason);
 
 private:
-    explicit TDownloadSaver(QWebEngineProfile* profile);
-    void handleRequest(QWebEngineDownloadRequest* download);
+    explicit DownloadSaver(QWebEngineProfile *profile);
+    void handleRequest(QWebEngineDownloadRequest *download);
 
     // Paths given to downloads still running: taken even before their file appears.
     QSet<QString> reserved_;

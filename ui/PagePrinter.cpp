@@ -1,5 +1,5 @@
 // Print dialog and page printing for one view.
-#include "ui/TPagePrinter.h"
+#include "ui/PagePrinter.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -11,18 +11,18 @@ constexpr int MaxResolution = 300; // dpi
 
 } // namespace
 
-TPagePrinter::TPagePrinter(QWebEngineView *view) : QObject(view), view_(view)
+PagePrinter::PagePrinter(QWebEngineView *view) : QObject(view), view_(view)
 {
-    connect(view, &QWebEngineView::printRequested, this, &TPagePrinter::Print);
+    connect(view, &QWebEngineView::printRequested, this, &PagePrinter::Print);
     connect(view, &QWebEngineView::printFinished, this, [this](bool success) {
         printer_.reset();
         emit Finished(success);
     });
 }
 
-TPagePrinter::~TPagePrinter() = default;
+PagePrinter::~PagePrinter() = default;
 
-void TPagePrinter::Print()
+void PagePrinter::Print()
 {
     if (!view_ || printer_)
         return;

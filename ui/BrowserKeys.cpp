@@ -1,9 +1,9 @@
 // Shortcuts over the view's window and the Ctrl+wheel watch on the view's inner widgets.
-#include "ui/TBrowserKeys.h"
+#include "ui/BrowserKeys.h"
 
 #include "core/ZoomSteps.h"
-#include "ui/TFindBar.h"
-#include "ui/TPagePrinter.h"
+#include "ui/FindBar.h"
+#include "ui/PagePrinter.h"
 
 #include <QChildEvent>
 #include <QComboBox>
@@ -18,11 +18,11 @@ constexpr int WheelStep = 120; // one notch of an ordinary wheel
 
 } // namespace
 
-TBrowserKeys::TBrowserKeys(QWebEngineView* view, QWidget* scope, TFindBar* findBar,
-                           TPagePrinter* printer, QWidget* addressBox)
+BrowserKeys::BrowserKeys(QWebEngineView *view, QWidget *scope, FindBar *findBar,
+                         PagePrinter *printer, QWidget *addressBox)
     : QObject(view), view_(view), scope_(scope), addressBox_(addressBox)
 {
-    const QPointer<TFindBar> bar(findBar);
+    const QPointer<FindBar> bar(findBar);
     bind(QKeySequence::Find, [bar] {
         if (bar)
             bar->Open();
@@ -35,17 +35,17 @@ TBrowserKeys::TBrowserKeys(QWebEngineView* view, QWidget* scope, TFindBar* findB
         if (bar && !bar->isHidden())
             bar->FindPrevious();
     });
-    for (const QKeySequence& keys :
+    for (const QKeySequence &keys :
          { QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
            QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus) })
-        bind(keys, &TBrowserKeys::ZoomIn);
-    for (const QKeySequence& keys : { QKeySequence(Qt::CTRL | Qt::Key_Minus),
+        bind(keys, &BrowserKeys::ZoomIn);
+    for (const QKeySequence &keys : { QKeySequence(Qt::CTRL | Qt::Key_Minus),
                                       QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus) })
-        bind(keys, &TBrowserKeys::ZoomOut);
-    for (const QKeySequence& keys : { QKeySequence(Qt::CTRL | Qt::Key_0),
+        bind(keys, &BrowserKeys::ZoomOut);
+    for (const QKeySequence &keys : { QKeySequence(Qt::CTRL | Qt::Key_0),
                                       QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_0) })
-        bind(keys, &TBrowserKeys::ZoomReset);
-    const QPointer<TPagePrinter> pagePrinter(printer);
+        bind(keys, &BrowserKeys::ZoomReset);
+    const QPointer<PagePrinter> pagePrinter(printer);
     bind(QKeySequence::Print, [pagePrinter] {
         if (pagePrinter)
             pagePrinter->Print();
@@ -63,65 +63,65 @@ TBrowserKeys::TBrowserKeys(QWebEngineView* view, QWidget* scope, TFindBar* findB
             view_->forward();
     });
     if (addressBox)
-        bind(QKeySequence(Qt::CTRL | Qt::Key_L), &TBrowserKeys::FocusAddressBox);
+        bind(QKeySequence(Qt::CTRL | Qt::Key_L), &BrowserKeys::FocusAddressBox);
 
     // The page's widget inside the view is made (and remade) by the engine.
     view->installEventFilter(this);
-    for (QObject* child : view->children())
+    for (QObject *child : view->children())
         watchWheel(child);
 }
 
-void TBrowserKeys::bind(const QKeySequence& keys, void (TBrowserKeys::*action)())
+void BrowserKeys::bind(const QKeySequence &keys, void (BrowserKeys::*action)())
 {
     bind(keys, [this, action] { (this->*action)(); });
 }
 
-template<class Action> void TBrowserKeys::bind(const QKeySequence& keys, Action action)
+template<class Action> void BrowserKeys::bind(const QKeySequence &keys, Action action)
 {
     new QShortcut(keys, scope_, this, action, Qt::WindowShortcut);
 }
 
-void TBrowserKeys::ZoomIn()
+void BrowserKeys::ZoomIn()
 {
     if (view_)
         view_->setZoomFactor(::ZoomIn(view_->zoomFactor()));
 }
 
-void TBrowserKeys::ZoomOut()
+void BrowserKeys::ZoomOut()
 {
     if (view_)
         view_->setZoomFactor(::ZoomOut(view_->zoomFactor()));
 }
 
-void TBrowserKeys::ZoomReset()
+void BrowserKeys::ZoomReset()
 {
     if (view_)
         view_->setZoomFactor(1.0);
 }
 
-void TBrowserKeys::FocusAddressBox()
+void BrowserKeys::FocusAddressBox()
 {
     if (!addressBox_)
         return;
     addressBox_->setFocus(Qt::ShortcutFocusReason);
-    if (auto* box = qobject_cast<QComboBox*>(addressBox_); box && box->lineEdit())
+    if (auto *box = qobject_cast<QComboBox *>(addressBox_); box && box->lineEdit())
         box->lineEdit()->selectAll();
-    else if (auto* edit = qobject_cast<QLineEdit*>(addressBox_))
+    else if (auto *edit = qobject_cast<QLineEdit *>(addressBox_))
         edit->selectAll();
 }
 
-void TBrowserKeys::watchWheel(QObject* object)
+void BrowserKeys::watchWheel(QObject *object)
 {
     if (object->isWidgetType())
         object->installEventFilter(this);
 }
 
-bool TBrowserKeys::eventFilter(QObject* watched, QEvent* event)
+bool BrowserKeys::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view_ && event->type() == QEvent::ChildAdded) {
-        watchWheel(static_cast<QChildEvent*>(event)->child());
+        watchWheel(static_cast<QChildEvent *>(event)->child());
     } else if (event->type() == QEvent::Wheel && watched != view_) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
+        auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers().testFlag(Qt::ControlModifier)) {
             wheelRest_ += wheel->angleDelta().y();
             for (; wheelRest_ >= WheelStep; wheelRest_ -= WheelStep)

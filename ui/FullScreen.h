@@ -13,11 +13,11 @@ class QShortcut;
 class QWebEngineView;
 class QWidget;
 
-class TFullScreen : public QObject
+class FullScreen : public QObject
 {
     Q_OBJECT
 public:
-    explicit TFullScreen(QWebEngineView* view);
+    explicit FullScreen(QWebEngineView *view);
 
     bool Active() const { return active_; }
     // Asks the page to leave full screen (as Escape does).
@@ -32,7 +32,7 @@ private:
     void restore();
 
     QPointer<QWebEngineView> view_;
-    QShortcut* escape_ = nullptr;
+    QShortcut *escape_ = nullptr;
     bool active_ = false;
 
     // The window as it was before.

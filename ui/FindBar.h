@@ -10,12 +10,12 @@ class QLabel;
 class QLineEdit;
 class QWebEngineView;
 
-class TFindBar : public QFrame
+class FindBar : public QFrame
 {
     Q_OBJECT
 public:
     // Lies over view and searches its page.
-    explicit TFindBar(QWebEngineView* view);
+    explicit FindBar(QWebEngineView *view);
 
     // Shows the bar with its text selected and the focus in it.
     void Open();
@@ -24,24 +24,24 @@ public:
     void FindNext();
     void FindPrevious();
 
-    QLineEdit* Edit() const { return edit_; }
+    QLineEdit *Edit() const { return edit_; }
     // What the page reported for the last search.
     QWebEngineFindTextResult LastResult() const { return lastResult_; }
 
 signals:
     // The page finished a search (each text change, next and previous).
-    void Found(const QWebEngineFindTextResult& result);
+    void Found(const QWebEngineFindTextResult &result);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void find(bool backward);
-    void showResult(const QWebEngineFindTextResult& result);
+    void showResult(const QWebEngineFindTextResult &result);
     void place();
 
     QPointer<QWebEngineView> view_;
-    QLineEdit* edit_ = nullptr;
-    QLabel* count_ = nullptr;
+    QLineEdit *edit_ = nullptr;
+    QLabel *count_ = nullptr;
     QWebEngineFindTextResult lastResult_;
 };

@@ -1,6 +1,6 @@
 // Applies the address box decision to an editable QComboBox: keys typed into the box, arrow
 // keys and choices from the popup list; changes made from code stay silent.
-#include "ui/TAddressBox.h"
+#include "ui/AddressBox.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -30,7 +30,7 @@ bool IsTypedText(const QKeyEvent *event)
 
 } // namespace
 
-TAddressBox::TAddressBox(QWidget *parent) : QComboBox(parent)
+AddressBox::AddressBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
     // Completion is the box's own; Qt's completer and its habit of adding the text as an item
@@ -45,7 +45,7 @@ TAddressBox::TAddressBox(QWidget *parent) : QComboBox(parent)
     // A line edit cuts its text at 32767 characters; a long address set from the page (a data:
     // address, say) must reach Go whole.
     lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-    connect(this, &QComboBox::activated, this, &TAddressBox::entryActivated);
+    connect(this, &QComboBox::activated, this, &AddressBox::entryActivated);
     // Every change the line edit reports as an edit is the user's unless the program is
     // changing the text: keys, completion, a choice, pasting with the mouse.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
@@ -54,12 +54,12 @@ TAddressBox::TAddressBox(QWidget *parent) : QComboBox(parent)
     });
 }
 
-QString TAddressBox::Text() const
+QString AddressBox::Text() const
 {
     return lineEdit()->text();
 }
 
-void TAddressBox::SetText(const QString &text)
+void AddressBox::SetText(const QString &text)
 {
     const QScopedValueRollback programChange(programChange_, true);
     ownership_.Note(AddressBoxOwnership::Event::ProgramSet);
@@ -75,7 +75,7 @@ void TAddressBox::SetText(const QString &text)
     showState(next);
 }
 
-void TAddressBox::ShowViewAddress(const QString &address)
+void AddressBox::ShowViewAddress(const QString &address)
 {
     // The box counts as focused while it is its window's focus widget, also when another
     // program's window is active for a moment.
@@ -84,7 +84,7 @@ void TAddressBox::ShowViewAddress(const QString &address)
         SetText(address);
 }
 
-QStringList TAddressBox::Items() const
+QStringList AddressBox::Items() const
 {
     QStringList items;
     items.reserve(count());
@@ -93,7 +93,7 @@ QStringList TAddressBox::Items() const
     return items;
 }
 
-void TAddressBox::SetItems(const QStringList &items)
+void AddressBox::SetItems(const QStringList &items)
 {
     changeItems([&] {
         clear();
@@ -102,7 +102,7 @@ void TAddressBox::SetItems(const QStringList &items)
     });
 }
 
-void TAddressBox::InsertItem(int index, const QString &text)
+void AddressBox::InsertItem(int index, const QString &text)
 {
     changeItems([&] {
         const int selected = ItemIndex();
@@ -111,7 +111,7 @@ void TAddressBox::InsertItem(int index, const QString &text)
     });
 }
 
-void TAddressBox::MoveItem(int from, int to)
+void AddressBox::MoveItem(int from, int to)
 {
     if (from == to || from < 0 || from >= count() || to < 0 || to >= count())
         return;
@@ -130,7 +130,7 @@ void TAddressBox::MoveItem(int from, int to)
     });
 }
 
-void TAddressBox::DeleteItem(int index)
+void AddressBox::DeleteItem(int index)
 {
     if (index < 0 || index >= count())
         return;
@@ -141,12 +141,12 @@ void TAddressBox::DeleteItem(int index)
     });
 }
 
-int TAddressBox::ItemIndex() const
+int AddressBox::ItemIndex() const
 {
     return currentIndex();
 }
 
-bool TAddressBox::handleKey(QKeyEvent *event)
+bool AddressBox::handleKey(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool plain = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
@@ -171,7 +171,7 @@ bool TAddressBox::handleKey(QKeyEvent *event)
     return true;
 }
 
-bool TAddressBox::handleInputMethod(QInputMethodEvent *event)
+bool AddressBox::handleInputMethod(QInputMethodEvent *event)
 {
     // Text committed by an input method is typed, character by character, like keys; while a
     // composition goes on, or when the input method replaces text, the line edit handles it.
@@ -185,13 +185,13 @@ bool TAddressBox::handleInputMethod(QInputMethodEvent *event)
     return true;
 }
 
-void TAddressBox::typeEach(const QString &text)
+void AddressBox::typeEach(const QString &text)
 {
     for (const char32_t c : text.toUcs4())
         type(QString::fromUcs4(&c, 1));
 }
 
-void TAddressBox::type(QString typed)
+void AddressBox::type(QString typed)
 {
     // A character beyond the Basic Multilingual Plane does not fit the handler's QChar.
     if (typed.size() == 1) {
@@ -212,7 +212,7 @@ void TAddressBox::type(QString typed)
 
 // The combo box, not its line edit, is the focus widget: keys and input method text arrive
 // here, and QComboBox would hand them to the line edit past any event filter.
-void TAddressBox::keyPressEvent(QKeyEvent *event)
+void AddressBox::keyPressEvent(QKeyEvent *event)
 {
     if (handleKey(event)) {
         event->accept();
@@ -222,7 +222,7 @@ void TAddressBox::keyPressEvent(QKeyEvent *event)
     QComboBox::keyPressEvent(event);
 }
 
-void TAddressBox::inputMethodEvent(QInputMethodEvent *event)
+void AddressBox::inputMethodEvent(QInputMethodEvent *event)
 {
     if (handleInputMethod(event)) {
         event->accept();
@@ -231,7 +231,7 @@ void TAddressBox::inputMethodEvent(QInputMethodEvent *event)
     QComboBox::inputMethodEvent(event);
 }
 
-void TAddressBox::focusOutEvent(QFocusEvent *event)
+void AddressBox::focusOutEvent(QFocusEvent *event)
 {
     // Switching to another window or opening the box's own list does not leave the box.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
@@ -239,7 +239,7 @@ void TAddressBox::focusOutEvent(QFocusEvent *event)
     QComboBox::focusOutEvent(event);
 }
 
-void TAddressBox::wheelEvent(QWheelEvent *event)
+void AddressBox::wheelEvent(QWheelEvent *event)
 {
     // Only a box the user works in turns its wheel into choices; elsewhere the wheel would open
     // bookmarks while scrolling past.
@@ -251,13 +251,13 @@ void TAddressBox::wheelEvent(QWheelEvent *event)
     QComboBox::wheelEvent(event);
 }
 
-void TAddressBox::showPopup()
+void AddressBox::showPopup()
 {
     beforeChoice_ = state();
     QComboBox::showPopup();
 }
 
-void TAddressBox::entryActivated(int index)
+void AddressBox::entryActivated(int index)
 {
     // The combo box has already shown the entry; decide from the box as it was before.
     const AddressBoxDecision decision
@@ -267,7 +267,7 @@ void TAddressBox::entryActivated(int index)
         click();
 }
 
-void TAddressBox::decide(const AddressBoxInput &input)
+void AddressBox::decide(const AddressBoxInput &input)
 {
     const AddressBoxDecision decision = DecideAddressBox(state(), Items(), input);
     showState(decision.state);
@@ -275,7 +275,7 @@ void TAddressBox::decide(const AddressBoxInput &input)
         click();
 }
 
-AddressBoxState TAddressBox::state() const
+AddressBoxState AddressBox::state() const
 {
     const QLineEdit *edit = lineEdit();
     AddressBoxState state;
@@ -291,7 +291,7 @@ AddressBoxState TAddressBox::state() const
     return state;
 }
 
-void TAddressBox::showState(const AddressBoxState &state)
+void AddressBox::showState(const AddressBoxState &state)
 {
     QLineEdit *edit = lineEdit();
     if (currentIndex() != state.itemIndex)
@@ -308,14 +308,14 @@ void TAddressBox::showState(const AddressBoxState &state)
     beforeChoice_ = state;
 }
 
-void TAddressBox::click()
+void AddressBox::click()
 {
     // Click runs Go on the text: the view's next address may replace it again.
     ownership_.Note(AddressBoxOwnership::Event::GoRun);
     emit Click();
 }
 
-void TAddressBox::changeItems(const std::function<int()> &change)
+void AddressBox::changeItems(const std::function<int()> &change)
 {
     const QScopedValueRollback programChange(programChange_, true);
     // The combo box moves its current entry and rewrites the text as items come and go; the

@@ -3,6 +3,8 @@
 // changes, in either order of closing.
 #include "core/BookmarkFile.h"
 
+#include "BookmarkTestBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,25 +15,7 @@
 #include <ostream>
 #include <sys/stat.h>
 
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-void PrintTo(const QByteArray &b, std::ostream *os)
-{
-    *os << b.toHex(' ').toStdString();
-}
-
 namespace {
-
-const char *const latin1 = "ISO-8859-1";
-const char *const utf8Locale = "UTF-8";
-
-QByteArray Bytes(const char *data, size_t size)
-{
-    return QByteArray(data, qsizetype(size));
-}
-#define B(literal) Bytes(literal, sizeof(literal) - 1)
 
 class BookmarkFileSave : public testing::Test
 {
@@ -75,7 +59,7 @@ protected:
     }
 
     // What the next start of the program would show.
-    QStringList NextStart(const char *codeset = utf8Locale) const
+    QStringList NextStart(const char *codeset = Utf8Locale) const
     {
         return BookmarkFile(path, codeset).Load();
     }
@@ -126,20 +110,20 @@ TEST_P(BookmarkFileUnchanged, StartThenCloseLeavesBytesAndTimeAlone)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileUnchanged, testing::Values(
-    UnchangedCase{"InvalidUtf8WithoutMark", B("ok\r\nbad \xFF\xC3 bytes\r\n"), utf8Locale},
-    UnchangedCase{"InvalidUtf8AfterMark", B("\xEF\xBB\xBF" "a\xE6\x97\r\n"), latin1},
-    UnchangedCase{"Utf8LocaleFileWithoutMark", B("\xE6\x97\xA5\r\n"), utf8Locale},
-    UnchangedCase{"LoneBreaksAndNoFinalBreak", B("a\nb\rc"), latin1},
-    UnchangedCase{"OddUtf16", B("\xFF\xFE" "a\0b"), latin1},
+    UnchangedCase{"InvalidUtf8WithoutMark", B("ok\r\nbad \xFF\xC3 bytes\r\n"), Utf8Locale},
+    UnchangedCase{"InvalidUtf8AfterMark", B("\xEF\xBB\xBF" "a\xE6\x97\r\n"), Latin1Locale},
+    UnchangedCase{"Utf8LocaleFileWithoutMark", B("\xE6\x97\xA5\r\n"), Utf8Locale},
+    UnchangedCase{"LoneBreaksAndNoFinalBreak", B("a\nb\rc"), Latin1Locale},
+    UnchangedCase{"OddUtf16", B("\xFF\xFE" "a\0b"), Latin1Locale},
     UnchangedCase{"ByteOutsideAscii", B("caf\xE9\r\n"), "ANSI_X3.4-1968"},
-    UnchangedCase{"EmptyFile", B(""), utf8Locale}
+    UnchangedCase{"EmptyFile", B(""), Utf8Locale}
 ), [](const testing::TestParamInfo<UnchangedCase> &info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST_F(BookmarkFileSave, InvalidUtf8IsRewrittenOnceTheListChanged)
 {
     Write(B("bad \xFF\r\n"));
-    BookmarkFile file(path, utf8Locale);
+    BookmarkFile file(path, Utf8Locale);
     QStringList entries = file.Load();
     ASSERT_EQ(entries, QStringList { u"bad \uFFFD"_qs });
     entries.prepend("new");
@@ -151,7 +135,7 @@ TEST_F(BookmarkFileSave, InvalidUtf8IsRewrittenOnceTheListChanged)
 
 TEST_F(BookmarkFileSave, NoFileAndAnEmptyListCreateNothing)
 {
-    BookmarkFile file(path, utf8Locale);
+    BookmarkFile file(path, Utf8Locale);
     EXPECT_TRUE(file.Load().isEmpty());
     file.Save({});
     EXPECT_TRUE(Folder().isEmpty());
@@ -191,11 +175,11 @@ TEST_P(BookmarkFileEmptied, DeleteAllThenCloseLeavesAnEmptyFile)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileEmptied, testing::Values(
-    EmptiedCase{"EightBit", B("one\r\ntwo\r\n"), latin1, B("")},
-    EmptiedCase{"Utf8Locale", B("one\r\n"), utf8Locale, B("\xEF\xBB\xBF")},
-    EmptiedCase{"Utf8Mark", B("\xEF\xBB\xBF" "one\r\n"), latin1, B("\xEF\xBB\xBF")},
-    EmptiedCase{"Utf16LittleEndian", B("\xFF\xFE" "o\0\r\0\n\0"), latin1, B("\xFF\xFE")},
-    EmptiedCase{"OnlyAnEmptyEntry", B("\r\n"), latin1, B("")}
+    EmptiedCase{"EightBit", B("one\r\ntwo\r\n"), Latin1Locale, B("")},
+    EmptiedCase{"Utf8Locale", B("one\r\n"), Utf8Locale, B("\xEF\xBB\xBF")},
+    EmptiedCase{"Utf8Mark", B("\xEF\xBB\xBF" "one\r\n"), Latin1Locale, B("\xEF\xBB\xBF")},
+    EmptiedCase{"Utf16LittleEndian", B("\xFF\xFE" "o\0\r\0\n\0"), Latin1Locale, B("\xFF\xFE")},
+    EmptiedCase{"OnlyAnEmptyEntry", B("\r\n"), Latin1Locale, B("")}
 ), [](const testing::TestParamInfo<EmptiedCase> &info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -230,9 +214,9 @@ TEST_P(BookmarkFileTwoCopies, KeepEachOthersChanges)
 {
     const TwoCopiesCase &c = GetParam();
     if (!c.atStart.isEmpty())
-        Write(BookmarkText::Encode(c.atStart, BookmarkEncoding::Utf8, latin1));
-    BookmarkFile first(path, utf8Locale);
-    BookmarkFile second(path, utf8Locale);
+        Write(BookmarkText::Encode(c.atStart, BookmarkEncoding::Utf8, Latin1Locale));
+    BookmarkFile first(path, Utf8Locale);
+    BookmarkFile second(path, Utf8Locale);
     ASSERT_EQ(first.Load(), c.atStart);
     ASSERT_EQ(second.Load(), c.atStart);
 
@@ -273,19 +257,19 @@ INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileTwoCopies, testing::Values(
 // The merged file keeps the encoding it was in; a third save in one run builds on the second.
 TEST_F(BookmarkFileSave, MergeKeepsTheFilesEncodingAndLaterSavesBuildOnIt)
 {
-    Write(BookmarkText::Encode({ "x" }, BookmarkEncoding::Utf16BE, latin1));
-    BookmarkFile first(path, latin1);
-    BookmarkFile second(path, latin1);
+    Write(BookmarkText::Encode({ "x" }, BookmarkEncoding::Utf16BE, Latin1Locale));
+    BookmarkFile first(path, Latin1Locale);
+    BookmarkFile second(path, Latin1Locale);
     first.Load();
     second.Load();
     first.Save({ "日本", "x" }, { "日本" });
     second.Save({ "b", "x" }, { "b" });
     EXPECT_EQ(Read(),
-              BookmarkText::Encode({ "b", "x", "日本" }, BookmarkEncoding::Utf16BE, latin1));
+              BookmarkText::Encode({ "b", "x", "日本" }, BookmarkEncoding::Utf16BE, Latin1Locale));
 
     // The first copy saves again: the file now holds the merge, which it did not write.
     first.Save({ "c", "日本", "x" }, { "日本", "c" });
-    EXPECT_EQ(NextStart(latin1), QStringList({ "c", "日本", "x", "b" }));
+    EXPECT_EQ(NextStart(Latin1Locale), QStringList({ "c", "日本", "x", "b" }));
 }
 
 } // namespace

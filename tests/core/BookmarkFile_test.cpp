@@ -2,6 +2,8 @@
 // real failures of the file system (size limit, full tmpfs, refused permissions) included.
 #include "core/BookmarkFile.h"
 
+#include "BookmarkTestBytes.h"
+
 #include "AsOtherUser.h"
 #include "core/Exception.h"
 
@@ -22,27 +24,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-void PrintTo(const QByteArray &b, std::ostream *os)
-{
-    *os << b.toHex(' ').toStdString();
-}
-
 namespace {
 
 using E = BookmarkEncoding;
-
-const char *const latin1 = "ISO-8859-1";
-const char *const utf8Locale = "UTF-8";
-
-QByteArray Bytes(const char *data, size_t size)
-{
-    return QByteArray(data, qsizetype(size));
-}
-#define B(literal) Bytes(literal, sizeof(literal) - 1)
 
 QByteArray ReadBytes(const QString &path)
 {
@@ -148,17 +132,17 @@ TEST_P(BookmarkFileWriteBack, KeepsTheEncodingItWasReadIn)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileWriteBack, testing::Values(
-    WriteBackCase{"Utf8Mark", B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb\r\n"), latin1,
+    WriteBackCase{"Utf8Mark", B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb\r\n"), Latin1Locale,
                   B("\xEF\xBB\xBF\xE6\x97\xA5\r\nb\r\nz\r\n")},
-    WriteBackCase{"Utf16LittleEndianMark", B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0"), latin1,
+    WriteBackCase{"Utf16LittleEndianMark", B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0"), Latin1Locale,
                   B("\xFF\xFE" "a\0\r\0\n\0\xE5\x65\r\0\n\0z\0\r\0\n\0")},
-    WriteBackCase{"Utf16BigEndianMark", B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n"), latin1,
+    WriteBackCase{"Utf16BigEndianMark", B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n"), Latin1Locale,
                   B("\xFE\xFF" "\0a\0\r\0\n\x65\xE5\0\r\0\n\0z\0\r\0\n")},
-    WriteBackCase{"EightBitWithoutMark", B("caf\xE9\r\nb\r\n"), latin1,
+    WriteBackCase{"EightBitWithoutMark", B("caf\xE9\r\nb\r\n"), Latin1Locale,
                   B("caf\xE9\r\nb\r\nz\r\n")},
-    WriteBackCase{"Utf8LocaleGainsMark", B("\xE6\x97\xA5\r\n"), utf8Locale,
+    WriteBackCase{"Utf8LocaleGainsMark", B("\xE6\x97\xA5\r\n"), Utf8Locale,
                   B("\xEF\xBB\xBF\xE6\x97\xA5\r\nz\r\n")},
-    WriteBackCase{"LoneBreaksBecomeCrLf", B("a\nb\rc"), latin1,
+    WriteBackCase{"LoneBreaksBecomeCrLf", B("a\nb\rc"), Latin1Locale,
                   B("a\r\nb\r\nc\r\nz\r\n")}
 ), [](const testing::TestParamInfo<WriteBackCase> &info) { return std::string(info.param.name); });
 // clang-format on
@@ -173,11 +157,11 @@ TEST_P(BookmarkFileRoundTrip, HundredThousandEntriesComeBackUnchanged)
     // A file in the wanted encoding makes the writer use it.
     const QByteArray marks[] = { "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF" };
     WriteBytes(path, marks[int(GetParam())]);
-    BookmarkFile writer(path, utf8Locale);
+    BookmarkFile writer(path, Utf8Locale);
     ASSERT_TRUE(writer.Load().isEmpty());
     writer.Save(entries);
 
-    BookmarkFile reader(path, latin1);
+    BookmarkFile reader(path, Latin1Locale);
     EXPECT_EQ(reader.Load(), entries);
     const E expected = GetParam() == E::Ansi ? E::Utf8 : GetParam();
     EXPECT_EQ(reader.RecordedEncoding(), expected);
@@ -203,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, BookmarkFileRoundTrip,
 
 TEST_F(BookmarkFileOnDisk, MissingFileGivesEmptyListAndFirstSaveCreatesIt)
 {
-    BookmarkFile file(path, latin1);
+    BookmarkFile file(path, Latin1Locale);
     EXPECT_TRUE(file.Load().isEmpty());
     EXPECT_FALSE(file.RecordedEncoding().has_value());
     EXPECT_FALSE(file.ReadFailed());
@@ -217,7 +201,7 @@ TEST_F(BookmarkFileOnDisk, MissingFileGivesEmptyListAndFirstSaveCreatesIt)
 // Without a list read at start there is nothing an empty list could have emptied.
 TEST_F(BookmarkFileOnDisk, EmptyListWithoutReadWritesNothing)
 {
-    BookmarkFile noFile(path, latin1);
+    BookmarkFile noFile(path, Latin1Locale);
     noFile.Save({});
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -225,7 +209,7 @@ TEST_F(BookmarkFileOnDisk, EmptyListWithoutReadWritesNothing)
 TEST_F(BookmarkFileOnDisk, FolderInPlaceOfFileIsNotReadButRefusesTheSave)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("MyApp.dat"));
-    BookmarkFile file(path, latin1);
+    BookmarkFile file(path, Latin1Locale);
     EXPECT_TRUE(file.Load().isEmpty());
     EXPECT_FALSE(file.ReadFailed());
 
@@ -258,7 +242,7 @@ TEST_P(BookmarkFileUnreadable, ShowsOpenErrorAndSaveKeepsOldBytesAsBak)
     // An older backup is replaced by the file that could not be read now.
     WriteBytes(path + ".bak", "older backup");
 
-    BookmarkFile file(path, latin1);
+    BookmarkFile file(path, Latin1Locale);
     QString message;
     {
         AsOtherUser other;
@@ -299,7 +283,7 @@ TEST_F(BookmarkFileOnDisk, UnreadableFileBehindSymlinkIsKeptNotItsLink)
     ASSERT_EQ(chmod(QFile::encodeName(real).constData(), 0202), 0);
     ASSERT_TRUE(QFile::link("real/list", path));
 
-    BookmarkFile file(path, latin1);
+    BookmarkFile file(path, Latin1Locale);
     {
         AsOtherUser other;
         EXPECT_NE(ErrorMessage([&] { file.Load(); }), "<no error>");
@@ -314,7 +298,7 @@ TEST_F(BookmarkFileOnDisk, UnreadableFileBehindSymlinkIsKeptNotItsLink)
 TEST_F(BookmarkFileOnDisk, ReadableFileLeavesNoBak)
 {
     WriteBytes(path, "a\r\n");
-    BookmarkFile file(path, latin1);
+    BookmarkFile file(path, Latin1Locale);
     ASSERT_EQ(file.Load(), QStringList { "a" });
     file.Save({ "b", "a" });
     EXPECT_EQ(ReadBytes(path), B("b\r\na\r\n"));
@@ -327,7 +311,7 @@ TEST_F(BookmarkFileOnDisk, FolderThatIsAFileRaisesCreateError)
 {
     WriteBytes(dir.filePath("plain"), "x");
     const QString inside = dir.filePath(QStringLiteral("plain/MyApp.dat"));
-    BookmarkFile file(inside, latin1);
+    BookmarkFile file(inside, Latin1Locale);
 
     EXPECT_EQ(
         ErrorMessage([&] { file.Save({ "a" }); }),
@@ -338,7 +322,7 @@ TEST_F(BookmarkFileOnDisk, ReadOnlyFolderRaisesCreateErrorAndKeepsOldFile)
 {
     const QByteArray old = B("one\r\ntwo\r\n");
     WriteBytes(path, old);
-    BookmarkFile file(path, latin1);
+    BookmarkFile file(path, Latin1Locale);
     ASSERT_EQ(file.Load(), QStringList({ "one", "two" }));
     // The file itself may be written: only the folder refuses.
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0666), 0);
@@ -362,7 +346,7 @@ TEST_F(BookmarkFileOnDisk, ReadOnlyFileRaisesCreateErrorAndStaysAsItWas)
 {
     const QByteArray old = B("one\r\n");
     WriteBytes(path, old);
-    BookmarkFile file(path, latin1);
+    BookmarkFile file(path, Latin1Locale);
     ASSERT_EQ(file.Load(), QStringList { "one" });
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
 
@@ -407,9 +391,9 @@ private:
 
 TEST_F(BookmarkFileOnDisk, WriteFailingPartWayKeepsOldFileByteIdentical)
 {
-    const QByteArray old = BookmarkText::Encode(ManyEntries(100), E::Utf16LE, latin1);
+    const QByteArray old = BookmarkText::Encode(ManyEntries(100), E::Utf16LE, Latin1Locale);
     WriteBytes(path, old);
-    BookmarkFile file(path, latin1);
+    BookmarkFile file(path, Latin1Locale);
     ASSERT_EQ(file.Load().size(), 100);
 
     QString message;
@@ -457,7 +441,7 @@ TEST_F(BookmarkFileOnDisk, FullDiskKeepsOldFileByteIdentical)
     const QByteArray old = B("\xEF\xBB\xBF"
                              "kept\r\n");
     WriteBytes(target, old);
-    BookmarkFile file(target, latin1);
+    BookmarkFile file(target, Latin1Locale);
     ASSERT_EQ(file.Load(), QStringList { "kept" });
 
     EXPECT_EQ(ErrorMessage([&] { file.Save(ManyEntries(20000)); }),

@@ -305,21 +305,45 @@ TEST_F(MainWindowLookup, ClosingDuringALookupAbandonsItAtOnce)
     EXPECT_EQ(requestLog(), QStringList {});
 }
 
-// The window manager's close (Alt+F4 in openbox) reaches Qt as input, which the wait holds
-// like every other: it closes the window as soon as the lookup has ended.
-TEST_F(MainWindowLookup, WindowManagerCloseDuringALookupClosesAfterIt)
+// The window manager's close (Alt+F4, or the close button of openbox's frame) abandons the
+// lookup at once, as a close from the program's side does.
+class MainWindowLookupClose : public MainWindowLookup, public ::testing::WithParamInterface<bool>
 {
-    whileWaiting(
-        [&] {
-            xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                      QString::number(form->winId()), QStringLiteral("key"),
-                      QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4") });
-        },
-        [&] { EXPECT_TRUE(form->isVisible()); });
+};
+
+TEST_P(MainWindowLookupClose, WindowManagerCloseDuringALookupAbandonsItAtOnce)
+{
+    const bool button = GetParam();
+    const QString caption = form->Caption();
+    whileWaiting([&] {
+        const QString window = QString::number(form->winId());
+        if (!button) {
+            xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                      QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                      QStringLiteral("alt+F4") });
+            return;
+        }
+        // Openbox puts its close button at the frame's top right corner.
+        const QRect frame = form->frameGeometry();
+        const int titleHeight = form->geometry().top() - frame.top();
+        ASSERT_GT(titleHeight, 8) << "no frame from the window manager";
+        xdotool({ QStringLiteral("mousemove"), QString::number(frame.right() - titleHeight / 2),
+                  QString::number(frame.top() + titleHeight / 2), QStringLiteral("click"),
+                  QStringLiteral("1") });
+    });
     go(url("/slow"));
-    EXPECT_EQ(form->Caption(), "Fetched slow");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, PageTimeout));
+    EXPECT_FALSE(gate.IsOpen()) << "the lookup waited for the server's answer";
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Caption(), caption);
+    EXPECT_TRUE(viewUrl().isEmpty());
+    EXPECT_TRUE(errors.texts.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, MainWindowLookupClose, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "CloseButton" : "AltF4";
+                         });
 
 TEST_F(MainWindowLookup, HugeTitleGivesACaptionOfItsFirst4096Characters)
 {

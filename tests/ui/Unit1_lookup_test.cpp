@@ -6,6 +6,7 @@
 
 #include "core/Exception.h"
 #include "core/PageTitle.h"
+#include "core/ZoomSteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,6 +192,54 @@ TEST_F(MainWindowLookup, KeyAndClickDuringALookupAreAppliedAfterItInTheirOrder)
         [&] { return form->ComboBox1->Items().size() == listBefore.size() + 1; }, PageTimeout));
     EXPECT_EQ(form->ComboBox1->Items().front(), address + "x");
     EXPECT_EQ(form->ComboBox1->Text(), address + "x");
+    EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+// Held input is replayed as the window system delivers it: the click moves the focus from the
+// address box into the page's field, the typed text reaches it whole, and the zoom key, a
+// shortcut, acts once.
+TEST_F(MainWindowLookup, ClickTextAndShortcutDuringALookupReachThePageAfterIt)
+{
+    server.Route("/field",
+                 RouteServer::Response(200,
+                                       "<html><head><title>field</title></head><body>"
+                                       "<input id=f style='position:fixed;left:0;top:0;"
+                                       "width:100%;height:100%;font-size:40px'></body></html>"));
+    form->EdgeBrowser1->Navigate(url("/field"));
+    ASSERT_TRUE(waitForPage(url("/field")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Caption() == "field"; }, PageTimeout));
+    QWebEngineView *view = form->EdgeBrowser1->View();
+    form->ComboBox1->setFocus();
+    const QString address = form->ComboBox1->Text();
+    const double zoom = view->zoomFactor();
+    const QString typed = QStringLiteral("Quill moor-1!");
+    whileWaiting(
+        [&] {
+            clickAt(view);
+            xdotool(
+                { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), typed });
+            xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                      QStringLiteral("ctrl+equal") });
+        },
+        [&] {
+            EXPECT_TRUE(form->ComboBox1->hasFocus()) << "the click was applied during the lookup";
+            EXPECT_EQ(view->zoomFactor(), zoom) << "the shortcut acted during the lookup";
+        });
+    EXPECT_TRUE(form->FetchPageTitle(url("/slow")));
+    EXPECT_TRUE(gate.IsOpen());
+
+    QString value;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            view->page()->runJavaScript(QStringLiteral("document.getElementById('f').value"),
+                                        [&](const QVariant &v) { value = v.toString(); });
+            QTest::qWait(50);
+            return value == typed;
+        },
+        PageTimeout);
+    EXPECT_TRUE(arrived) << "the field holds: " << value.toStdString();
+    EXPECT_EQ(view->zoomFactor(), ZoomIn(zoom));
+    EXPECT_EQ(form->ComboBox1->Text(), address);
     EXPECT_TRUE(errors.texts.isEmpty());
 }
 

@@ -243,6 +243,39 @@ TEST_F(MainWindowLookup, ClickTextAndShortcutDuringALookupReachThePageAfterIt)
     EXPECT_TRUE(errors.texts.isEmpty());
 }
 
+// A page's alert box opened during a lookup takes the user's keys at once, as any dialog's own
+// loop does; only the window's input waits for the lookup.
+TEST_F(MainWindowLookup, PageAlertDuringALookupAnswersKeysAtOnce)
+{
+    openPage();
+    QWidget *alert = nullptr;
+    bool alertGoneDuringLookup = false;
+    whileWaiting(
+        [&] {
+            form->EdgeBrowser1->View()->page()->runJavaScript(
+                QStringLiteral("setTimeout(() => alert('hello'), 0)"));
+            auto *poll = new QTimer(form.get());
+            poll->setInterval(10);
+            QObject::connect(poll, &QTimer::timeout, form.get(), [&, poll] {
+                alert = QApplication::activeModalWidget();
+                if (!alert)
+                    return;
+                poll->deleteLater();
+                poll->stop();
+                xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                          QStringLiteral("Return") });
+            });
+            poll->start();
+        },
+        [&] { alertGoneDuringLookup = alert && !QApplication::activeModalWidget(); });
+    go(url("/slow"));
+    EXPECT_NE(alert, nullptr) << "no alert box was shown";
+    EXPECT_TRUE(alertGoneDuringLookup) << "the alert box did not take the key during the lookup";
+    ASSERT_TRUE(waitForPage(url("/slow")));
+    EXPECT_EQ(form->Caption(), "Fetched slow");
+    EXPECT_TRUE(errors.texts.isEmpty());
+}
+
 TEST_F(MainWindowLookup, TitleChangeAndNewWindowDuringALookupAreHandledAfterItInOrder)
 {
     for (const bool ticked : { false, true }) {

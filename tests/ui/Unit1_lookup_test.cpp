@@ -243,6 +243,46 @@ TEST_F(MainWindowLookup, ClickTextAndShortcutDuringALookupReachThePageAfterIt)
     EXPECT_TRUE(errors.texts.isEmpty());
 }
 
+// The wheel held during a lookup scrolls the page after it.
+TEST_F(MainWindowLookup, WheelDuringALookupScrollsThePageAfterIt)
+{
+    server.Route("/tall",
+                 RouteServer::Response(200,
+                                       "<html><head><title>tall</title></head>"
+                                       "<body style='height:20000px'>tall</body>"
+                                       "</html>"));
+    form->EdgeBrowser1->Navigate(url("/tall"));
+    ASSERT_TRUE(waitForPage(url("/tall")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Caption() == "tall"; }, PageTimeout));
+    QWebEngineView *view = form->EdgeBrowser1->View();
+    double scrolled = -1;
+    const auto readScroll = [&] {
+        view->page()->runJavaScript(QStringLiteral("window.scrollY"),
+                                    [&](const QVariant &v) { scrolled = v.toDouble(); });
+        QTest::qWait(50);
+    };
+    double scrolledDuringLookup = -1;
+    whileWaiting(
+        [&] {
+            const QPoint at = view->mapToGlobal(view->rect().center());
+            xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                      QStringLiteral("5") });
+        },
+        [&] {
+            readScroll();
+            scrolledDuringLookup = scrolled;
+        });
+    EXPECT_TRUE(form->FetchPageTitle(url("/slow")));
+    EXPECT_EQ(scrolledDuringLookup, 0.0) << "the wheel was applied during the lookup";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            readScroll();
+            return scrolled > 0;
+        },
+        PageTimeout));
+}
+
 // A page's alert box opened during a lookup takes the user's keys at once, as any dialog's own
 // loop does; only the window's input waits for the lookup.
 TEST_F(MainWindowLookup, PageAlertDuringALookupAnswersKeysAtOnce)

@@ -1,15 +1,17 @@
 // Runs the title lookup's fetch on one worker thread and waits for it in a nested event loop
-// that holds user input back; queues the window's handlers that fire meanwhile and runs them,
+// while user input is held back; queues the window's handlers that fire meanwhile and runs them,
 // in order, once the lookup has ended.
 #include "ui/PageLookup.h"
 
 #include "core/Exception.h"
 #include "platform/net/TIdHTTP.h"
+#include "ui/InputHold.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -38,9 +40,20 @@ public:
 
 } // namespace
 
-PageLookup::PageLookup(TIdHTTP &client, QWidget &window) : client_(client), window_(window)
+PageLookup::PageLookup(TIdHTTP &client, QWidget &window)
+    : client_(client), window_(window),
+      inputHold_(std::make_unique<InputHold>(
+          [this] { return HoldsInput(); },
+          [this](std::function<void()> replay) { Run(std::move(replay)); }))
 {
     window_.installEventFilter(this);
+}
+
+bool PageLookup::HoldsInput() const
+{
+    if (!loopLevels_.empty())
+        return QThread::currentThread()->loopLevel() == loopLevels_.back();
+    return !held_.empty() && !draining_;
 }
 
 PageLookup::~PageLookup()
@@ -155,14 +168,17 @@ void PageLookup::work()
     }
 }
 
-// Input to the window's widgets stays in the window system's queue (Qt keeps it in order and
-// delivers it to the next loop that takes input); everything else, painting, the page's
-// engine, timers and the window's close, goes on.
+// The user's input is held meanwhile and replayed after the handlers that came before it;
+// everything else, painting, the page's engine, timers and the window's close, goes on. The
+// loop takes input itself: Qt counts the window manager's close as input, and holding it in
+// the window system's queue would keep the program running until the lookup ends.
 void PageLookup::waitForWake()
 {
     QEventLoop loop;
     loops_.push_back(&loop);
-    const int code = loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loopLevels_.push_back(QThread::currentThread()->loopLevel() + 1);
+    const int code = loop.exec();
+    loopLevels_.pop_back();
     std::erase(loops_, &loop);
     // Ended from elsewhere: the application quits, which only the window's close does.
     if (code != WokenCode)

@@ -1,6 +1,7 @@
 // The title lookup's wait, kept off the window's thread: the fetch runs on a worker while a
 // nested event loop keeps the window and its page drawing. Everything else the window would
-// have done meanwhile waits, in order, as it would behind a fetch that held the thread.
+// have done meanwhile (the user's input included) waits, in order, as it would behind a fetch
+// that held the thread; only the window's close ends the wait at once.
 #pragma once
 
 #include <QObject>
@@ -12,10 +13,12 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+class InputHold;
 class QEventLoop;
 class QWidget;
 class TIdHTTP;
@@ -29,7 +32,7 @@ public:
     ~PageLookup() override;
 
     // The client's Get of the address on the worker; returns its body or raises its error
-    // here. Meanwhile the window draws, user input is held by the event loop, the busy cursor
+    // here. Meanwhile the window draws, user input is held, the busy cursor
     // shows and handlers given to Run wait. Raises EAbort when the window closes (or the
     // application quits) meanwhile: the lookup is abandoned. A Get called while another
     // waits (from code, never from held input) starts when that one has ended.
@@ -40,6 +43,9 @@ public:
     void Run(std::function<void()> handler);
     // Whether Run would hold a handler now.
     bool Holds() const { return active_ || (!held_.empty() && !draining_); }
+    // Whether the user's input is held now: while the lookup's own event loop runs (a dialog's
+    // loop opened meanwhile takes its input) and until the input held before has been replayed.
+    bool HoldsInput() const;
 
     // True once the window was closed during a lookup (the program is ending).
     bool WindowClosed() const { return windowClosed_; }
@@ -86,5 +92,7 @@ private:
     bool draining_ = false;
     bool woken_ = false;
     std::vector<QEventLoop *> loops_;
+    std::vector<int> loopLevels_; // the thread's loop level inside each of loops_
+    std::unique_ptr<InputHold> inputHold_;
     std::deque<std::function<void()>> held_;
 };

@@ -1,8 +1,10 @@
-// The real program, stopped while a title lookup waits on a server that does not answer: it
-// ends at once, without waiting for the lookup, and writes its bookmark file on the way out.
+// The real program, stopped or closed by the window manager while a title lookup waits on a
+// server that does not answer: it ends at once, without waiting for the lookup, and writes
+// its bookmark file on the way out.
 #include "support/RouteServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -63,8 +65,14 @@ QStringList visibleWindows(qint64 pid)
         .split('\n', Qt::SkipEmptyParts);
 }
 
-TEST(QuillmoorStop, StopDuringALookupEndsAtOnceAndSavesTheBookmarks)
+// How the program is ended: a stop request, or Alt+F4 to its window in openbox.
+class QuillmoorStop : public ::testing::TestWithParam<bool>
 {
+};
+
+TEST_P(QuillmoorStop, EndDuringALookupEndsAtOnceAndSavesTheBookmarks)
+{
+    const bool altF4 = GetParam();
     Gate gate;
     RouteServer server;
     server.Route("/slow", [&](const QByteArray &) {
@@ -128,9 +136,17 @@ TEST(QuillmoorStop, StopDuringALookupEndsAtOnceAndSavesTheBookmarks)
               QStringLiteral("1") });
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Arrived() > 0; }, 30000));
 
-    // The stop request closes the window; the lookup still waits on the server.
-    quillmoor.terminate();
+    // The stop request or the window manager closes the window; the lookup still waits.
+    QElapsedTimer clock;
+    clock.start();
+    if (altF4)
+        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                  QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                  QStringLiteral("alt+F4") });
+    else
+        quillmoor.terminate();
     const bool ended = quillmoor.waitForFinished(15000);
+    RecordProperty("EndedAfterMs", int(clock.elapsed()));
     const int arrivedWhenEnded = gate.Arrived();
     gate.Open();
     ASSERT_TRUE(ended) << "the program waited for its lookup";
@@ -146,5 +162,10 @@ TEST(QuillmoorStop, StopDuringALookupEndsAtOnceAndSavesTheBookmarks)
     EXPECT_TRUE(content.contains(server.Url(QStringLiteral("/slow")).toUtf8()))
         << content.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuillmoorStop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "AltF4" : "StopRequest";
+                         });
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "core/Exception.h"
 #include "core/PageTitle.h"
+#include "core/ZoomSteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -195,6 +196,127 @@ TEST_F(MainWindowLookup, KeyAndClickDuringALookupAreAppliedAfterItInTheirOrder)
     EXPECT_TRUE(errors.texts.isEmpty());
 }
 
+// Held input is replayed as the window system delivers it: the click moves the focus from the
+// address box into the page's field, the typed text reaches it whole, and the zoom key, a
+// shortcut, acts once.
+TEST_F(MainWindowLookup, ClickTextAndShortcutDuringALookupReachThePageAfterIt)
+{
+    server.Route("/field",
+                 RouteServer::Response(200,
+                                       "<html><head><title>field</title></head><body>"
+                                       "<input id=f style='position:fixed;left:0;top:0;"
+                                       "width:100%;height:100%;font-size:40px'></body></html>"));
+    form->EdgeBrowser1->Navigate(url("/field"));
+    ASSERT_TRUE(waitForPage(url("/field")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Caption() == "field"; }, PageTimeout));
+    QWebEngineView *view = form->EdgeBrowser1->View();
+    form->ComboBox1->setFocus();
+    const QString address = form->ComboBox1->Text();
+    const double zoom = view->zoomFactor();
+    const QString typed = QStringLiteral("Quill moor-1!");
+    whileWaiting(
+        [&] {
+            clickAt(view);
+            xdotool(
+                { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), typed });
+            xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                      QStringLiteral("ctrl+equal") });
+        },
+        [&] {
+            EXPECT_TRUE(form->ComboBox1->hasFocus()) << "the click was applied during the lookup";
+            EXPECT_EQ(view->zoomFactor(), zoom) << "the shortcut acted during the lookup";
+        });
+    EXPECT_TRUE(form->FetchPageTitle(url("/slow")));
+    EXPECT_TRUE(gate.IsOpen());
+
+    QString value;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            view->page()->runJavaScript(QStringLiteral("document.getElementById('f').value"),
+                                        [&](const QVariant &v) { value = v.toString(); });
+            QTest::qWait(50);
+            return value == typed;
+        },
+        PageTimeout);
+    EXPECT_TRUE(arrived) << "the field holds: " << value.toStdString();
+    EXPECT_EQ(view->zoomFactor(), ZoomIn(zoom));
+    EXPECT_EQ(form->ComboBox1->Text(), address);
+    EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+// The wheel held during a lookup scrolls the page after it.
+TEST_F(MainWindowLookup, WheelDuringALookupScrollsThePageAfterIt)
+{
+    server.Route("/tall",
+                 RouteServer::Response(200,
+                                       "<html><head><title>tall</title></head>"
+                                       "<body style='height:20000px'>tall</body>"
+                                       "</html>"));
+    form->EdgeBrowser1->Navigate(url("/tall"));
+    ASSERT_TRUE(waitForPage(url("/tall")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Caption() == "tall"; }, PageTimeout));
+    QWebEngineView *view = form->EdgeBrowser1->View();
+    double scrolled = -1;
+    const auto readScroll = [&] {
+        view->page()->runJavaScript(QStringLiteral("window.scrollY"),
+                                    [&](const QVariant &v) { scrolled = v.toDouble(); });
+        QTest::qWait(50);
+    };
+    double scrolledDuringLookup = -1;
+    whileWaiting(
+        [&] {
+            const QPoint at = view->mapToGlobal(view->rect().center());
+            xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"),
+                      QStringLiteral("5") });
+        },
+        [&] {
+            readScroll();
+            scrolledDuringLookup = scrolled;
+        });
+    EXPECT_TRUE(form->FetchPageTitle(url("/slow")));
+    EXPECT_EQ(scrolledDuringLookup, 0.0) << "the wheel was applied during the lookup";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            readScroll();
+            return scrolled > 0;
+        },
+        PageTimeout));
+}
+
+// A page's alert box opened during a lookup takes the user's keys at once, as any dialog's own
+// loop does; only the window's input waits for the lookup.
+TEST_F(MainWindowLookup, PageAlertDuringALookupAnswersKeysAtOnce)
+{
+    openPage();
+    QWidget *alert = nullptr;
+    bool alertGoneDuringLookup = false;
+    whileWaiting(
+        [&] {
+            form->EdgeBrowser1->View()->page()->runJavaScript(
+                QStringLiteral("setTimeout(() => alert('hello'), 0)"));
+            auto *poll = new QTimer(form.get());
+            poll->setInterval(10);
+            QObject::connect(poll, &QTimer::timeout, form.get(), [&, poll] {
+                alert = QApplication::activeModalWidget();
+                if (!alert)
+                    return;
+                poll->deleteLater();
+                poll->stop();
+                xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                          QStringLiteral("Return") });
+            });
+            poll->start();
+        },
+        [&] { alertGoneDuringLookup = alert && !QApplication::activeModalWidget(); });
+    go(url("/slow"));
+    EXPECT_NE(alert, nullptr) << "no alert box was shown";
+    EXPECT_TRUE(alertGoneDuringLookup) << "the alert box did not take the key during the lookup";
+    ASSERT_TRUE(waitForPage(url("/slow")));
+    EXPECT_EQ(form->Caption(), "Fetched slow");
+    EXPECT_TRUE(errors.texts.isEmpty());
+}
+
 TEST_F(MainWindowLookup, TitleChangeAndNewWindowDuringALookupAreHandledAfterItInOrder)
 {
     for (const bool ticked : { false, true }) {
@@ -310,21 +432,45 @@ TEST_F(MainWindowLookup, ClosingDuringALookupAbandonsItAtOnce)
     EXPECT_EQ(requestLog(), QStringList {});
 }
 
-// The window manager's close (Alt+F4 in openbox) reaches Qt as input, which the wait holds
-// like every other: it closes the window as soon as the lookup has ended.
-TEST_F(MainWindowLookup, WindowManagerCloseDuringALookupClosesAfterIt)
+// The window manager's close (Alt+F4, or the close button of openbox's frame) abandons the
+// lookup at once, as a close from the program's side does.
+class MainWindowLookupClose : public MainWindowLookup, public ::testing::WithParamInterface<bool>
 {
-    whileWaiting(
-        [&] {
-            xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                      QString::number(form->winId()), QStringLiteral("key"),
-                      QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4") });
-        },
-        [&] { EXPECT_TRUE(form->isVisible()); });
+};
+
+TEST_P(MainWindowLookupClose, WindowManagerCloseDuringALookupAbandonsItAtOnce)
+{
+    const bool button = GetParam();
+    const QString caption = form->Caption();
+    whileWaiting([&] {
+        const QString window = QString::number(form->winId());
+        if (!button) {
+            xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                      QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                      QStringLiteral("alt+F4") });
+            return;
+        }
+        // Openbox puts its close button at the frame's top right corner.
+        const QRect frame = form->frameGeometry();
+        const int titleHeight = form->geometry().top() - frame.top();
+        ASSERT_GT(titleHeight, 8) << "no frame from the window manager";
+        xdotool({ QStringLiteral("mousemove"), QString::number(frame.right() - titleHeight / 2),
+                  QString::number(frame.top() + titleHeight / 2), QStringLiteral("click"),
+                  QStringLiteral("1") });
+    });
     go(url("/slow"));
-    EXPECT_EQ(form->Caption(), "Fetched slow");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, PageTimeout));
+    EXPECT_FALSE(gate.IsOpen()) << "the lookup waited for the server's answer";
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Caption(), caption);
+    EXPECT_TRUE(viewUrl().isEmpty());
+    EXPECT_TRUE(errors.texts.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, MainWindowLookupClose, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "CloseButton" : "AltF4";
+                         });
 
 TEST_F(MainWindowLookup, HugeTitleGivesACaptionOfItsFirst4096Characters)
 {

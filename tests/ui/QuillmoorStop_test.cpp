@@ -2,6 +2,7 @@
 // server that does not answer: it ends at once, without waiting for the lookup, and writes
 // its bookmark file on the way out.
 #include "support/RouteServer.h"
+#include "support/ServerGate.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,35 +19,6 @@
 #include <mutex>
 
 namespace {
-
-// Holds the server's answer until the test opens it (at the end, so the server can stop).
-class Gate
-{
-public:
-    void Pass()
-    {
-        std::unique_lock lock(mutex_);
-        ++arrived_;
-        cv_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
-    }
-    void Open()
-    {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        cv_.notify_all();
-    }
-    int Arrived()
-    {
-        const std::lock_guard lock(mutex_);
-        return arrived_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = false;
-    int arrived_ = 0;
-};
 
 QString xdotool(const QStringList &args)
 {
@@ -73,7 +45,7 @@ class QuillmoorStop : public ::testing::TestWithParam<bool>
 TEST_P(QuillmoorStop, EndDuringALookupEndsAtOnceAndSavesTheBookmarks)
 {
     const bool altF4 = GetParam();
-    Gate gate;
+    ServerGate gate;
     RouteServer server;
     server.Route("/slow", [&](const QByteArray &) {
         gate.Pass();

@@ -3,6 +3,7 @@
 // order it came; closing the window ends the lookup at once.
 #include "support/MainWindowFixture.h"
 #include "support/RouteServer.h"
+#include "support/ServerGate.h"
 
 #include "core/Exception.h"
 #include "core/PageTitle.h"
@@ -23,47 +24,6 @@
 #include <mutex>
 
 namespace {
-
-// Holds the server's answers to the program's own lookups until the test opens it.
-class Gate
-{
-public:
-    // Called on the server's thread: marks the request as arrived and waits (at most 20 s).
-    void Pass()
-    {
-        std::unique_lock lock(mutex_);
-        ++arrived_;
-        cv_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
-    }
-    void Open()
-    {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        cv_.notify_all();
-    }
-    void Close()
-    {
-        const std::lock_guard lock(mutex_);
-        open_ = false;
-        arrived_ = 0;
-    }
-    bool IsOpen()
-    {
-        const std::lock_guard lock(mutex_);
-        return open_;
-    }
-    int Arrived()
-    {
-        const std::lock_guard lock(mutex_);
-        return arrived_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = false;
-    int arrived_ = 0;
-};
 
 bool isLookup(const QByteArray &head)
 {
@@ -161,7 +121,7 @@ protected:
     }
 
     RouteServer server;
-    Gate gate;
+    ServerGate gate;
     std::mutex logLock;
     QByteArrayList requests;
 };

@@ -15,6 +15,7 @@ from desktop import (StepFailed, Screenshot, application, centre, click_at, clie
                      text_of, tree_text, type_text, visible_windows, wait_for, window_atoms,
                      window_cardinal, window_has, window_name, Atspi)
 from pages import PAGES, PageServer, make_test_ca
+from session import Run
 
 SEARCH_PREFIX = "https://www.google.com/search?hl=ja&output=search&q="
 HOME = "https://www.google.com"
@@ -60,18 +61,9 @@ class Program:
                f"{len(found)}: {[window_name(w) for w in found]}")
         return found[0]
 
-    def app(self):
-        app = application(self.pid)
-        if app is None:
-            raise StepFailed(f"expected process {self.pid} on the accessibility bus; it is not")
-        return fresh(app)
-
-    def form(self):
-        app = self.app()
-        for node in find_all(app, "filler") + find_all(app, "frame") + find_all(app, "window"):
-            if node.get_parent() is not None and node.get_parent().get_role_name() == "application":
-                return node
-        raise StepFailed(f"expected the main window on the accessibility bus; saw {tree_text(app)}")
+    # Found on the accessibility bus as every run of the program is.
+    app = Run.app
+    form = Run.form
 
     def control(self, role, name):
         node = self._controls.get((role, name))

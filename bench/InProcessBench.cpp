@@ -550,21 +550,21 @@ void BM_BookmarkWrite_Ours(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FetchTitle_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::Microsecond);
-BENCHMARK(BM_FetchTitle_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::Microsecond);
-BENCHMARK(BM_FetchTitle_ConnectionsPer100)->Iterations(1)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_FrameGap_Lookup)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_FrameGap_Idle)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_DecodeUtf8_Ours)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_DecodeUtf8_Floor)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_DecodeLatin1_Ours)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_DecodeLatin1_Floor)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_TitleSearch_Ours)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_TitleSearch_Floor)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_TitleSearchAdversarial_Ours)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_Notice_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_BookmarkRead_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
-BENCHMARK(BM_BookmarkWrite_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::Millisecond);
+BENCHMARK(BM_FetchTitle_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FetchTitle_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FetchTitle_ConnectionsPer100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameGap_Lookup)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameGap_Idle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeUtf8_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeUtf8_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLatin1_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLatin1_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleSearch_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleSearch_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleSearchAdversarial_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Notice_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookmarkRead_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookmarkWrite_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -2,10 +2,10 @@
 // native window each time Qt writes the title.
 #include "platform/WindowTitle.h"
 
+#include "platform/X11Connection.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
-#include <qguiapplication_platform.h>
 
 // Xlib's macros clash with Qt's names, so it comes after every Qt header.
 #include <X11/Xatom.h>
@@ -13,17 +13,10 @@
 
 namespace {
 
-Display *x11Display()
-{
-    const auto *x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
-
 // Writes an empty name over the one Qt gave the native window.
 void clearNativeName(const QWidget *window)
 {
-    Display *display = x11Display();
+    Display *display = QtX11Display();
     if (!display || !window->internalWinId())
         return;
     const auto id = static_cast<Window>(window->internalWinId());

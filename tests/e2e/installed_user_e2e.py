@@ -9,8 +9,9 @@ import sys
 import tempfile
 import time
 
-from desktop import (Atspi, StepFailed, centre, click_at, expect, extents, find, find_all,
-                     has_state, key, text_of, tree_text, type_text, wait_for, window_name)
+from desktop import (Atspi, StepFailed, centre, click_at, client_geometry, expect, extents, find,
+                     find_all, has_state, key, text_of, tree_text, type_text, wait_for,
+                     window_name)
 from pages import PAGES, PageServer
 from session import Run, Steps
 
@@ -81,9 +82,23 @@ def open_address(run, url, title):
     caption_is(run, title)
 
 
+def notice_gone(run):
+    """Waits, as a person does, for the notice that rests over the middle of the address box
+    to slide away: a click there meanwhile lands on the notice."""
+    boxes = [n for n in find_all(run.form(), "frame") if extents(n)[2:] == (185, 50)]
+    expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
+    client_y = client_geometry(run.window())[1]
+
+    def gone():
+        _, y, _, h = extents(boxes[0])
+        return y + h <= client_y, f"the notice panel's bottom at row {y + h - client_y}"
+    wait_for(gone, "the notice to slide out above the client area", timeout=10)
+
+
 def bookmark(run, wanted):
     press(run, "B")
     list_is(run, wanted)
+    notice_gone(run)
 
 
 def choose_and_delete(run, url, title, remaining):
@@ -100,6 +115,7 @@ def choose_and_delete(run, url, title, remaining):
     caption_is(run, title)  # choosing an entry runs Go on it
     press(run, "D")
     list_is(run, remaining)
+    notice_gone(run)
 
 
 def sandboxed(run):

@@ -184,7 +184,21 @@ RouteServer &AnimationServer()
     return *server;
 }
 
-// One shown window with the animating page loaded, shared by both sides of the figure.
+// One window with the animating page loaded, shared by both sides of the figure. It is shown
+// only while a frame-gap figure runs: left animating, its frames would take the two cores from
+// every figure interleaved after it (a lookup's hand-off to its worker most of all).
+class ShownWhileMeasured
+{
+public:
+    explicit ShownWhileMeasured(QWidget &window) : window_(window) { window_.show(); }
+    ~ShownWhileMeasured() { window_.hide(); }
+    ShownWhileMeasured(const ShownWhileMeasured &) = delete;
+    ShownWhileMeasured &operator=(const ShownWhileMeasured &) = delete;
+
+private:
+    QWidget &window_;
+};
+
 TForm1 &AnimatingWindow()
 {
     static TForm1 *form = [] {
@@ -235,6 +249,7 @@ double LongestFrameGap(TForm1 &form, const std::function<void()> &wait)
 void BM_FrameGap_Lookup(benchmark::State &state)
 {
     TForm1 &form = AnimatingWindow();
+    const ShownWhileMeasured shown(form);
     for (auto _ : state) {
         bool found = false;
         const double gap = LongestFrameGap(
@@ -250,6 +265,7 @@ void BM_FrameGap_Lookup(benchmark::State &state)
 void BM_FrameGap_Idle(benchmark::State &state)
 {
     TForm1 &form = AnimatingWindow();
+    const ShownWhileMeasured shown(form);
     for (auto _ : state) {
         const double gap = LongestFrameGap(form, [] {
             QEventLoop idle;

@@ -15,6 +15,7 @@
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,15 @@ std::string PageFor(unsigned rgb)
         + colour + "}</style>\n</head><body></body></html>\n";
 }
 
+// When the current run started, for the timeline BENCH_VERBOSE prints.
+std::atomic<double> RunStartMs { 0 };
+
+void Timeline(const char *what)
+{
+    if (std::getenv("BENCH_VERBOSE"))
+        std::fprintf(stderr, "    +%7.1f ms %s\n", NowMs() - RunStartMs.load(), what);
+}
+
 // The page's answer comes this long after its request, for the program's title lookup and for
 // the view alike: a start that waits for the lookup before starting the engine shows it.
 constexpr useconds_t AnswerDelayUs = 200000;
@@ -63,7 +73,9 @@ void Serve(SSL_CTX *context, int fd, const std::string &page)
 {
     SSL *ssl = SSL_new(context);
     SSL_set_fd(ssl, fd);
+    Timeline("connection accepted");
     if (SSL_accept(ssl) == 1) {
+        Timeline("TLS handshake done");
         std::string pending;
         char buffer[16384];
         for (;;) {
@@ -77,6 +89,7 @@ void Serve(SSL_CTX *context, int fd, const std::string &page)
             const std::string head = pending.substr(0, end + 4);
             pending.erase(0, end + 4);
             const bool root = head.rfind("GET / ", 0) == 0;
+            Timeline(root ? "request for the page" : "request for something else");
             if (root)
                 usleep(AnswerDelayUs);
             const std::string body = root ? page : std::string();
@@ -86,6 +99,7 @@ void Serve(SSL_CTX *context, int fd, const std::string &page)
                 + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
             if (SSL_write(ssl, response.data(), int(response.size())) <= 0)
                 break;
+            Timeline("answered");
         }
     }
 done:
@@ -195,6 +209,7 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
     // The screen must not already show the colour (a window of the last run, say).
     Result result;
     const double start = NowMs();
+    RunStartMs.store(start);
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -213,6 +228,7 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
             XDestroyImage(image);
             if (pixel == (rgb & 0xffffff)) {
                 result.paintMs = NowMs() - start;
+                Timeline("painted");
                 break;
             }
         }

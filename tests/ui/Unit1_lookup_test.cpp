@@ -259,7 +259,9 @@ TEST_F(MainWindowLookup, PageAlertDuringALookupAnswersKeysAtOnce)
             poll->setInterval(10);
             QObject::connect(poll, &QTimer::timeout, form.get(), [&, poll] {
                 alert = QApplication::activeModalWidget();
-                if (!alert)
+                // A person answers the box once it has the keyboard; a key sent before the
+                // window manager has given it the focus goes to the main window.
+                if (!alert || !alert->isActiveWindow())
                     return;
                 poll->deleteLater();
                 poll->stop();
@@ -268,7 +270,12 @@ TEST_F(MainWindowLookup, PageAlertDuringALookupAnswersKeysAtOnce)
             });
             poll->start();
         },
-        [&] { alertGoneDuringLookup = alert && !QApplication::activeModalWidget(); });
+        [&] {
+            alertGoneDuringLookup = alert && !QApplication::activeModalWidget();
+            // A box still open would keep the lookup's wait below it running for ever.
+            if (QWidget *left = QApplication::activeModalWidget())
+                left->close();
+        });
     go(url("/slow"));
     EXPECT_NE(alert, nullptr) << "no alert box was shown";
     EXPECT_TRUE(alertGoneDuringLookup) << "the alert box did not take the key during the lookup";

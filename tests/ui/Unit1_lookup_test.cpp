@@ -12,11 +12,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QPointingDevice>
 #include <QProcess>
+#include <QSpontaneKeyEvent>
+#include <QTabletEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <chrono>
 #include <condition_variable>
@@ -242,6 +247,76 @@ TEST_F(MainWindowLookup, WheelDuringALookupScrollsThePageAfterIt)
             return scrolled > 0;
         },
         PageTimeout));
+}
+
+// Touch and pen input wait for the lookup as the mouse does: a finger on the page reaches it
+// after the lookup, and a pen on a check box (which takes no pen events) ticks it after it.
+// Touch goes in through Qt's window-system entry; Xvfb has no pen, so the pen event is handed
+// to the window as the window system's own.
+TEST_F(MainWindowLookup, TouchAndPenDuringALookupAreAppliedAfterIt)
+{
+    server.Route(
+        "/touch",
+        RouteServer::Response(200,
+                              "<html><head><title>touch</title></head><body style='margin:0'>"
+                              "<div style='position:fixed;inset:0;touch-action:none'></div><script>"
+                              "window.downs = [];"
+                              "addEventListener('pointerdown', e => downs.push(e.pointerType));"
+                              "</script></body></html>"));
+    form->EdgeBrowser1->Navigate(url("/touch"));
+    ASSERT_TRUE(waitForPage(url("/touch")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Caption() == "touch"; }, PageTimeout));
+    QWebEngineView *view = form->EdgeBrowser1->View();
+    const auto pageDowns = [&] {
+        QString downs;
+        QEventLoop answered;
+        view->page()->runJavaScript(QStringLiteral("downs.join(',')"), [&](const QVariant &v) {
+            downs = v.toString();
+            answered.quit();
+        });
+        QTimer::singleShot(5000, &answered, &QEventLoop::quit);
+        answered.exec();
+        return downs;
+    };
+    ASSERT_EQ(pageDowns().toStdString(), "");
+    ASSERT_FALSE(form->CheckBox2->isChecked());
+
+    QPointingDevice *finger = QTest::createTouchDevice();
+    QPointingDevice pen(QStringLiteral("test pen"), 0x7e57, QInputDevice::DeviceType::Stylus,
+                        QPointingDevice::PointerType::Pen,
+                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1,
+                        3);
+    QWindow *window = form->windowHandle();
+    const auto penAt = [&](QEvent::Type type, QWidget *widget) {
+        const QPointF local = widget->mapTo(form.get(), QPointF(widget->rect().center()));
+        const Qt::MouseButtons buttons
+            = type == QEvent::TabletRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+        QTabletEvent event(type, &pen, local, form->mapToGlobal(local), 0.5, 0, 0, 0, 0, 0,
+                           Qt::NoModifier, Qt::LeftButton, buttons);
+        // As QtTest hands over its keys: sendEvent would mark the event as the program's own.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QCoreApplication::instance()->notify(window, &event);
+    };
+    whileWaiting(
+        [&] {
+            const QPoint onPage = view->mapTo(form.get(), view->rect().center());
+            QTest::touchEvent(window, finger).press(0, onPage, window);
+            QTest::touchEvent(window, finger).release(0, onPage, window);
+            penAt(QEvent::TabletPress, form->CheckBox2);
+            penAt(QEvent::TabletRelease, form->CheckBox2);
+        },
+        [&] {
+            EXPECT_EQ(pageDowns().toStdString(), "")
+                << "the touch reached the page during the lookup";
+            EXPECT_FALSE(form->CheckBox2->isChecked()) << "the pen ticked the box during it";
+        });
+    EXPECT_FALSE(form->FetchPageTitle(url("/quiet")));
+    EXPECT_TRUE(gate.IsOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pageDowns() == "touch"; }, PageTimeout))
+        << pageDowns().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->CheckBox2->isChecked(); }, PageTimeout))
+        << "the pen did not tick the box after the lookup";
+    EXPECT_TRUE(errors.texts.isEmpty());
 }
 
 // A page's alert box opened during a lookup takes the user's keys at once, as any dialog's own

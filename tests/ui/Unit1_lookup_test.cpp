@@ -111,12 +111,12 @@ protected:
         poll->start();
     }
 
-    void openPage()
+    // Opens the page at the path in the view and waits until its lookup has shown the caption.
+    void openPage(const char *path = "/page", const QString &caption = "Fetched page")
     {
-        form->EdgeBrowser1->Navigate(url("/page"));
-        ASSERT_TRUE(waitForPage(url("/page")));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return form->Caption() == "Fetched page"; }, PageTimeout));
+        form->EdgeBrowser1->Navigate(url(path));
+        ASSERT_TRUE(waitForPage(url(path)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Caption() == caption; }, PageTimeout));
     }
 
     QStringList requestLog()
@@ -171,9 +171,7 @@ TEST_F(MainWindowLookup, ClickTextAndShortcutDuringALookupReachThePageAfterIt)
                                        "<html><head><title>field</title></head><body>"
                                        "<input id=f style='position:fixed;left:0;top:0;"
                                        "width:100%;height:100%;font-size:40px'></body></html>"));
-    form->EdgeBrowser1->Navigate(url("/field"));
-    ASSERT_TRUE(waitForPage(url("/field")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Caption() == "field"; }, PageTimeout));
+    ASSERT_NO_FATAL_FAILURE(openPage("/field", "field"));
     QWebEngineView *view = form->EdgeBrowser1->View();
     form->ComboBox1->setFocus();
     const QString address = form->ComboBox1->Text();
@@ -263,9 +261,7 @@ TEST_F(MainWindowLookup, TouchAndPenDuringALookupAreAppliedAfterIt)
                               "window.downs = [];"
                               "addEventListener('pointerdown', e => downs.push(e.pointerType));"
                               "</script></body></html>"));
-    form->EdgeBrowser1->Navigate(url("/touch"));
-    ASSERT_TRUE(waitForPage(url("/touch")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Caption() == "touch"; }, PageTimeout));
+    ASSERT_NO_FATAL_FAILURE(openPage("/touch", "touch"));
     QWebEngineView *view = form->EdgeBrowser1->View();
     const auto pageDowns = [&] {
         QString downs;
@@ -484,6 +480,12 @@ TEST_P(MainWindowLookupClose, WindowManagerCloseDuringALookupAbandonsItAtOnce)
 {
     const bool button = GetParam();
     const QString caption = form->Caption();
+    // The window manager closes what it manages: wait until it has framed the window (on a
+    // busy machine the window can be active before its frame is known). The native window's
+    // margins, not the widget's frame geometry, which Qt updates only when the window moves.
+    const auto titleHeight = [&] { return form->windowHandle()->frameMargins().top(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titleHeight() > 8; }, PageTimeout))
+        << "no frame from the window manager";
     whileWaiting([&] {
         const QString window = QString::number(form->winId());
         if (!button) {
@@ -493,11 +495,9 @@ TEST_P(MainWindowLookupClose, WindowManagerCloseDuringALookupAbandonsItAtOnce)
             return;
         }
         // Openbox puts its close button at the frame's top right corner.
-        const QRect frame = form->frameGeometry();
-        const int titleHeight = form->geometry().top() - frame.top();
-        ASSERT_GT(titleHeight, 8) << "no frame from the window manager";
-        xdotool({ QStringLiteral("mousemove"), QString::number(frame.right() - titleHeight / 2),
-                  QString::number(frame.top() + titleHeight / 2), QStringLiteral("click"),
+        const QRect frame = form->windowHandle()->frameGeometry();
+        xdotool({ QStringLiteral("mousemove"), QString::number(frame.right() - titleHeight() / 2),
+                  QString::number(frame.top() + titleHeight() / 2), QStringLiteral("click"),
                   QStringLiteral("1") });
     });
     go(url("/slow"));

@@ -119,6 +119,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->Caption() == caption; }, PageTimeout));
     }
 
+    // What a close during a lookup leaves: Go ended before the server answered, the window is
+    // closed, caption and view are as they were, and no error was shown.
+    void expectAbandoned(const QString &caption)
+    {
+        EXPECT_FALSE(gate.IsOpen()) << "the lookup waited for the server's answer";
+        EXPECT_TRUE(form->Closed());
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->Caption(), caption);
+        EXPECT_TRUE(viewUrl().isEmpty());
+        EXPECT_TRUE(errors.texts.isEmpty());
+    }
+
     QStringList requestLog()
     {
         const std::lock_guard lock(logLock);
@@ -459,12 +471,7 @@ TEST_F(MainWindowLookup, ClosingDuringALookupAbandonsItAtOnce)
     const QString caption = form->Caption();
     whileWaiting([&] { form->close(); });
     go(url("/slow"));
-    EXPECT_FALSE(gate.IsOpen()) << "the lookup waited for the server's answer";
-    EXPECT_TRUE(form->Closed());
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->Caption(), caption);
-    EXPECT_TRUE(viewUrl().isEmpty());
-    EXPECT_TRUE(errors.texts.isEmpty());
+    expectAbandoned(caption);
     // The abandoned client makes no further request.
     EXPECT_THROW(form->FetchPageTitle(url("/page")), EAbort);
     EXPECT_EQ(requestLog(), QStringList {});
@@ -501,12 +508,7 @@ TEST_P(MainWindowLookupClose, WindowManagerCloseDuringALookupAbandonsItAtOnce)
                   QStringLiteral("1") });
     });
     go(url("/slow"));
-    EXPECT_FALSE(gate.IsOpen()) << "the lookup waited for the server's answer";
-    EXPECT_TRUE(form->Closed());
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->Caption(), caption);
-    EXPECT_TRUE(viewUrl().isEmpty());
-    EXPECT_TRUE(errors.texts.isEmpty());
+    expectAbandoned(caption);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MainWindowLookupClose, ::testing::Values(false, true),

@@ -85,16 +85,14 @@ QString PageLookup::Get(const QString &address)
         const std::lock_guard start(mutex_);
         address_ = address;
         jobPending_ = true;
-        pending_.store(true);
         jobDone_ = false;
-        finished_.store(false);
     }
     workerCv_.notify_one();
     const auto yieldUntil = std::chrono::steady_clock::now() + YieldingWait;
-    while (!finished_.load() && std::chrono::steady_clock::now() < yieldUntil)
+    while (!jobDone_ && std::chrono::steady_clock::now() < yieldUntil)
         std::this_thread::yield();
     std::unique_lock lock(mutex_);
-    if (!doneCv_.wait_for(lock, FirstWait - YieldingWait, [this] { return jobDone_; })) {
+    if (!doneCv_.wait_for(lock, FirstWait - YieldingWait, [this] { return jobDone_.load(); })) {
         waitingInLoop_ = true;
         lock.unlock();
         emit Waiting();
@@ -137,15 +135,14 @@ void PageLookup::work()
         if (!jobPending_ && !stop_) {
             lock.unlock();
             const auto yieldUntil = std::chrono::steady_clock::now() + YieldingWait;
-            while (!pending_.load() && std::chrono::steady_clock::now() < yieldUntil)
+            while (!jobPending_ && std::chrono::steady_clock::now() < yieldUntil)
                 std::this_thread::yield();
             lock.lock();
         }
-        workerCv_.wait(lock, [this] { return stop_ || jobPending_; });
+        workerCv_.wait(lock, [this] { return stop_ || jobPending_.load(); });
         if (stop_)
             return;
         jobPending_ = false;
-        pending_.store(false);
         jobRunning_ = true;
         const QString address = address_;
         lock.unlock();
@@ -161,7 +158,6 @@ void PageLookup::work()
         error_ = error;
         jobRunning_ = false;
         jobDone_ = true;
-        finished_.store(true);
         doneCv_.notify_one();
         if (waitingInLoop_)
             QCoreApplication::postEvent(this, new QEvent(WakeEvent));

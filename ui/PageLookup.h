@@ -75,11 +75,11 @@ private:
     QString address_;
     QString body_;
     std::exception_ptr error_;
-    bool jobPending_ = false;
-    std::atomic<bool> pending_ { false }; // jobPending_, readable without the lock
+    // The two job flags change only under the lock; they are atomic so that the spins before
+    // each wait can read them without it.
+    std::atomic<bool> jobPending_ { false };
     bool jobRunning_ = false;
-    bool jobDone_ = false;
-    std::atomic<bool> finished_ { false }; // jobDone_, readable without the lock
+    std::atomic<bool> jobDone_ { false };
     bool waitingInLoop_ = false; // the worker wakes the event loop only then
     bool stop_ = false;
     std::thread worker_;
@@ -90,7 +90,6 @@ private:
     bool windowClosed_ = false;
     bool resendingClose_ = false;
     bool draining_ = false;
-    bool woken_ = false;
     std::vector<QEventLoop *> loops_;
     std::vector<int> loopLevels_; // the thread's loop level inside each of loops_
     std::unique_ptr<InputHold> inputHold_;

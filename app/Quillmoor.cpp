@@ -2,6 +2,7 @@
 // creation step, the event loop, then the window's destroy step, even when the session ends
 // or the process is asked to stop.
 #include "app/StartupArguments.h"
+#include "platform/TEdgeBrowser.h"
 #include "platform/TerminationSignals.h"
 #include "ui/AddressBox.h"
 #include "ui/TApplication.h"
@@ -41,6 +42,13 @@ int main(int argc, char **argv)
     else if (!arguments.Address().isEmpty())
         form->ComboBox1->SetText(arguments.Address());
     app.Guard([form] { form->FormCreate(); });
+
+    // The first page's request leaves before the window's first paint, which the server's
+    // answer time then covers; the window waits for that at most this long. A stop request
+    // meanwhile ends the program at once: nothing has changed yet.
+    constexpr std::chrono::milliseconds FirstRequestLimit { 150 };
+    if (!form->Closed())
+        form->EdgeBrowser1->AwaitFirstRequest(FirstRequestLimit);
 
     // Stop requests and the end of the desktop session close the window the normal way.
     TerminationSignals stopRequests;

@@ -2,6 +2,8 @@
 // the window listens to, and the windows of the view's own for requests left unhandled.
 #include "platform/TEdgeBrowser.h"
 
+#include "platform/FirstRequestWait.h"
+
 #include <QOpenGLWidget>
 #include <QStackedLayout>
 #include <QTimer>
@@ -118,8 +120,19 @@ void TEdgeBrowser::openPreparedView(const QString &address)
 {
     prepared_ = false;
     view_->show();
-    if (!address.trimmed().isEmpty())
+    if (!address.trimmed().isEmpty()) {
+        firstRequest_ = std::make_unique<FirstRequestWait>(view_->page());
         view_->setUrl(QUrl(address));
+    }
+}
+
+bool TEdgeBrowser::AwaitFirstRequest(std::chrono::milliseconds limit)
+{
+    if (!firstRequest_)
+        return false;
+    const bool started = firstRequest_->Run(limit);
+    firstRequest_.reset();
+    return started;
 }
 
 void TEdgeBrowser::GoBack()

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
+class FirstRequestWait;
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
@@ -72,6 +74,11 @@ public:
     // Creates the view now, hidden and empty, so that the engine starts while the caller
     // waits for something else; the first Navigate then shows it as if it were created then.
     void Prepare();
+    // After the first Navigate on a prepared view: lets the engine, never user input, run
+    // until the page's request has left and only the server's answer is awaited, for at most
+    // the limit, so that the window's first paint does not hold the request back. Returns
+    // whether the request had started; without such a navigation, false at once.
+    bool AwaitFirstRequest(std::chrono::milliseconds limit);
     void GoBack();
     void GoForward();
     void Refresh();
@@ -116,4 +123,5 @@ private:
     quint64 navigationId_ = 0;
     QUrl lastReportedUrl_;
     QList<QPointer<QWebEngineView>> popups_;
+    std::unique_ptr<FirstRequestWait> firstRequest_; // from the prepared view's first page
 };

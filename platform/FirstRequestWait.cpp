@@ -12,8 +12,8 @@
 
 namespace {
 
-// Idle: under a fifth of the CPU time over the last 10 ms. Checking a certificate or starting
-// the renderer keeps one core busy; waiting for the server's answer leaves it all but unused.
+// Idle: CPU time under a fifth of the last 10 ms. Checking a certificate or starting the
+// renderer keeps a core busy; waiting for the server's answer leaves it all but unused.
 constexpr double IdleWindowMs = 10;
 constexpr double BusyShare = 0.2;
 constexpr std::chrono::milliseconds PollInterval { 2 };

@@ -11,7 +11,10 @@ RemoteOptions::Target WindowRemoteTarget(TForm1 &form)
     RemoteOptions::Target target;
     // Ticks or clears 最前面表示 as a click does, which runs its handler.
     target.OnTop.State = [&form] { return form.CheckBox1->isChecked(); };
-    target.OnTop.Set = [&form](bool) { form.CheckBox1->click(); };
+    target.OnTop.Set = [&form](bool on) {
+        if (form.CheckBox1->isChecked() != on)
+            form.CheckBox1->click();
+    };
     // The slider moved and its handler run, so the opacity and the tooltip follow.
     target.SetOpacity = [&form](int position) {
         form.TrackBar1->setValue(position);

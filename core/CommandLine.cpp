@@ -32,7 +32,9 @@ QString optionCommandsHelp()
         "\n"
         "キー:\n"
         "  Ctrl+Shift+↑ / Ctrl+Shift+↓     不透明度を上げる / 下げる\n"
-        "  Ctrl+Shift を押したまま          クリックを通す間も、ウィンドウを操作する\n");
+        "  Ctrl+Shift を押したまま         クリックを通す間も、ウィンドウを操作する\n"
+        "  下のバーの上でホイール          不透明度を変える\n"
+        "  Esc                             ウィンドウ内の全画面表示から戻る\n");
 }
 
 QString helpText()

@@ -183,6 +183,6 @@ TEST(ParseCommandLine, HelpListsTheOptionCommandsAndKeys)
     const QString help = parse({ "--help" }).Output;
     for (const char *part : { "--click-through on|off|toggle", "--all-workspaces on|off|toggle",
                               "--on-top on|off|toggle", "--opacity N", "Ctrl+Shift+↑",
-                              "Ctrl+Shift+↓", "Ctrl+Shift を押したまま" })
+                              "Ctrl+Shift+↓", "Ctrl+Shift を押したまま", "ホイール", "Esc" })
         EXPECT_TRUE(help.contains(QString::fromUtf8(part))) << part;
 }

@@ -400,6 +400,11 @@ void TForm1::ComboBox1Click()
     Button1Click();
 }
 
+void TForm1::RunAsHandler(std::function<void()> change)
+{
+    lookup_->Run([change = std::move(change)] { TApplication::Instance()->Guard(change); });
+}
+
 void TForm1::ComboBox1KeyPress(QChar &key)
 {
     // Enter neither inserts anything nor runs Go by itself.

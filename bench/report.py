@@ -22,8 +22,9 @@ def load_inprocess(path):
         name = b["run_name"].split("/")[0]
         unit = scale[b.get("time_unit", "ns")]
         runs.setdefault(name, []).append({"real": b["real_time"] * unit, "cpu": b["cpu_time"] * unit})
-        if "connections" in b:
-            counters.setdefault(name, []).append(b["connections"])
+        for counter in ("connections", "timers"):
+            if counter in b:
+                counters.setdefault(name, []).append(b[counter])
     return runs, counters
 
 
@@ -126,12 +127,12 @@ def main():
         if mine is not None and theirs is not None:
             lines.append(f"idle wake-ups per minute, {what}: {mine:.0f} / floor {theirs:.0f} "
                          "(information)")
-    idle_timers = median([r["real"] for r in runs.get("BM_IdleTimers_Ours", [])])
-    if idle_timers is None:
+    idle_timers = counters.get("BM_IdleTimers_Ours")
+    if not idle_timers:
         lines.append("idle, timers of the window firing: missing FAIL")
         failed = True
     else:
-        fired = round(idle_timers * 1e3)  # reported as a count in "seconds"
+        fired = round(max(idle_timers))
         failed |= fired > 0
         lines.append(f"idle, timers of the window firing over 5 s: {fired} (target 0) "
                      f"{'ok' if fired == 0 else 'FAIL'}")

@@ -25,7 +25,7 @@ private:
     void blink();
     void rest();
 
-    QTimer rest_;
+    QTimer rest_ { this }; // a child: counted among the window's own timers
     // The desktop's blink period while the cursor rests (Qt's flash time is one setting for
     // the whole program); 0 while it blinks.
     int restedFlashTime_ = 0;

@@ -45,9 +45,10 @@ int main(int argc, char **argv)
         form->ComboBox1->SetText(arguments.Address());
     app.Guard([form] { form->FormCreate(); });
 
-    // The first page's request leaves before the window's first paint, which the server's
-    // answer time then covers; the window waits for that at most this long. A stop request
-    // meanwhile ends the program at once: nothing has changed yet.
+    // The engine starts the first page's request before the window's first paint takes the
+    // thread, and the server's answer time then covers the paint; the window waits for that
+    // at most this long. A stop request meanwhile ends the program at once: nothing has
+    // changed yet.
     constexpr std::chrono::milliseconds FirstRequestLimit { 150 };
     if (!form->Closed())
         form->EdgeBrowser1->AwaitFirstRequest(FirstRequestLimit);

@@ -76,8 +76,8 @@ public:
     // waits for something else; the first Navigate then shows it as if it were created then.
     void Prepare();
     // After the first Navigate on a prepared view: lets the engine, never user input, run
-    // until the page's request has left and only the server's answer is awaited, for at most
-    // the limit, so that the window's first paint does not hold the request back. A new
+    // until it starts the page's request, for at most the limit, so that the window's first
+    // paint does not hold the request back. A new
     // document or title the view reports meanwhile reaches the window after the wait, in
     // order, once the event loop runs again. Returns whether the request had started; without
     // such a navigation, false at once.

@@ -2,6 +2,8 @@
 // keys and choices from the popup list; changes made from code stay silent.
 #include "ui/AddressBox.h"
 
+#include "ui/CursorBlinkRest.h"
+
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -46,6 +48,7 @@ AddressBox::AddressBox(QWidget *parent) : QComboBox(parent)
     // address, say) must reach Go whole.
     lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QComboBox::activated, this, &AddressBox::entryActivated);
+    new CursorBlinkRest(this);
     // Every change the line edit reports as an edit is the user's unless the program is
     // changing the text: keys, completion, a choice, pasting with the mouse.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {

@@ -237,7 +237,7 @@ def question_buttons(run):
     def shown():
         buttons = [b for b in find_all(run.app(), "push button")
                    if b.get_name() in ("はい", "いいえ") and has_state(b, Atspi.StateType.SHOWING)]
-        return len(buttons) == 2, [b.get_name() for b in buttons]
+        return len(buttons) == 2, buttons
     return {b.get_name(): b for b in wait_for(shown, "the question's はい and いいえ", timeout=5)}
 
 

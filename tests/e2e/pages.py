@@ -38,7 +38,7 @@ BODIES = {
     "/scheme.html": "<a href=\"x-qm-test:e2e-hello\" style=\"position:absolute;inset:0\">"
                     "other program</a>",
     "/dataopen.html": "<div style=\"position:absolute;inset:0\" onclick=\"window.open("
-                      "'data:text/html,<title>data</title>opened'); fetch('/clicked')\"></div>",
+                      "'data:text/html,opened'); fetch('/clicked')\"></div>",
 }
 
 

@@ -8,6 +8,7 @@
 #include "core/BookmarkPlace.h"
 #include "core/DisplayPlatform.h"
 #include "core/OpacityText.h"
+#include "core/PageRequests.h"
 #include "core/PageTitle.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowOpacity.h"
@@ -443,6 +444,8 @@ void TForm1::EdgeBrowser1NewWindowRequested(NewWindowRequest &args)
     if (CheckBox2->isChecked())
         return;
     args.Set_Handled(true);
-    const QString address = args.Get_uri();
-    EdgeBrowser1->Navigate(address);
+    // Only a web address opens in place: a data: or file: page the engine would refuse as the
+    // page's own load must not become a load the browser started.
+    if (OpensInPlace(args.Uri()))
+        EdgeBrowser1->Navigate(args.Get_uri());
 }

@@ -51,13 +51,15 @@ QString CutToBytes(const QString &text, qsizetype maxBytes)
 {
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
+    qsizetype bytes = 0;
     for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
-        if (Utf8Size(QStringView(text).left(next)) > maxBytes)
+        bytes += Utf8Size(QStringView(text).mid(end, next - end));
+        if (bytes > maxBytes)
             break;
         end = next;
     }
     if (end == 0) {
-        qsizetype bytes = 0;
+        bytes = 0;
         while (end < text.size()) {
             const qsizetype step = text.at(end).isHighSurrogate() && end + 1 < text.size()
                     && text.at(end + 1).isLowSurrogate()

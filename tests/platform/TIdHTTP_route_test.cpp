@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -159,6 +160,75 @@ TEST(Proxy, ProxyThatDoesNotListen)
     TIdHTTP http;
     EXPECT_EQ(FailureOf(http, u"http://example.test/"_qs),
               u"Socket エラー # 10061\r\n接続が拒否されました。"_qs);
+}
+
+// A SOCKS5 server without authentication that keeps the host and port each client asks for
+// and tunnels every connection to one loopback port.
+class Socks5Server
+{
+public:
+    explicit Socks5Server(quint16 backendPort)
+        : server_([this, backendPort](TestServer::Connection &c) { Serve(c, backendPort); })
+    {
+    }
+    QByteArray HostAndPort() const { return "127.0.0.1:" + QByteArray::number(server_.Port()); }
+    QList<QByteArray> Requested() const
+    {
+        std::lock_guard lock(mutex_);
+        return requested_;
+    }
+
+private:
+    void Serve(TestServer::Connection &c, quint16 backendPort)
+    {
+        const QByteArray hello = c.Read(2);
+        if (hello.size() != 2 || hello.at(0) != 5)
+            return;
+        c.Read(quint8(hello.at(1))); // the client's methods: "none" is taken
+        c.Write(QByteArray("\x05\x00", 2));
+        const QByteArray request = c.Read(4); // version, command, reserved, address type
+        if (request.size() != 4 || request.at(1) != 1)
+            return;
+        QByteArray host;
+        if (request.at(3) == 3)
+            host = c.Read(quint8(c.Read(1).at(0)));
+        else
+            host = "address of " + QByteArray::number(request.at(3) == 1 ? 4 : 16) + " bytes "
+                + c.Read(request.at(3) == 1 ? 4 : 16).toHex();
+        const QByteArray port = c.Read(2);
+        {
+            std::lock_guard lock(mutex_);
+            requested_.append(host + ':'
+                              + QByteArray::number(quint8(port.at(0)) * 256 + quint8(port.at(1))));
+        }
+        c.Write(QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10));
+        const int backend = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(backendPort);
+        if (::connect(backend, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+            c.Relay(backend);
+        ::close(backend);
+    }
+
+    mutable std::mutex mutex_;
+    QList<QByteArray> requested_;
+    TestServer server_; // last: stops first
+};
+
+TEST(Proxy, SocksServerGetsTheHostName)
+{
+    RouteServer origin;
+    origin.Route("/page", RouteServer::Response(200, "<title>socks</title>"));
+    Socks5Server socks(origin.Server().Port());
+    const ProxyEnvironment environment({ { "SOCKS_SERVER", socks.HostAndPort() } });
+    TIdHTTP http;
+    EXPECT_EQ(http.Get(u"http://example.test/page"_qs), u"<title>socks</title>"_qs);
+    EXPECT_EQ(socks.Requested(), QList<QByteArray> { "example.test:80" });
+    ASSERT_EQ(origin.Server().RequestHeads().size(), 1);
+    EXPECT_EQ(origin.Server().RequestHeads().at(0),
+              "GET /page HTTP/1.1\r\nHost: example.test\r\n" + FixedHeaders + "\r\n");
 }
 
 struct RouteCase

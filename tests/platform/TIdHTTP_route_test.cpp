@@ -122,9 +122,10 @@ TEST_F(ProxyTunnel, HttpsGoesThroughConnectAndKeepsTheTunnel)
     EXPECT_EQ(http_.Get(u"https://example.test/secure"_qs), u"<title>tunnelled</title>"_qs);
     const QList<QByteArray> proxyHeads = proxy_.Server().RequestHeads();
     ASSERT_EQ(proxyHeads.size(), 1);
-    EXPECT_TRUE(proxyHeads.at(0).startsWith("CONNECT example.test:443 HTTP/1.1\r\n"))
-        << proxyHeads.at(0).toStdString();
-    EXPECT_FALSE(proxyHeads.at(0).contains("Indy")) << "the proxy learns the host, nothing more";
+    // The proxy learns the host and port, nothing of the request inside the tunnel.
+    EXPECT_EQ(proxyHeads.at(0),
+              "CONNECT example.test:443 HTTP/1.1\r\nHost: example.test:443\r\n"
+              "Proxy-Connection: Keep-Alive\r\n\r\n");
     const QList<QByteArray> originHeads = origin_->Server().RequestHeads();
     ASSERT_EQ(originHeads.size(), 2);
     EXPECT_EQ(originHeads.at(1),

@@ -11,6 +11,7 @@
 #include <memory>
 
 class BookmarkFile;
+class FloatingOptions;
 class PageLookup;
 class QCheckBox;
 class QFrame;
@@ -80,6 +81,15 @@ public:
     void EdgeBrowser1DocumentTitleChanged(const QString &documentTitle);
     void EdgeBrowser1NewWindowRequested(NewWindowRequest &args);
 
+    // The floating options beyond the bar's two (click-through and all workspaces here; on-top
+    // and opacity are CheckBox1 and TrackBar1). Each starts off; a setter does nothing where
+    // the window system cannot do it.
+    void SetClickThrough(bool on);
+    bool ClickThrough() const;
+    void SetAllWorkspaces(bool on);
+    bool AllWorkspaces() const;
+    FloatingOptions *Floating() const { return floating_; }
+
     TToastMessage *Toast() const { return ToastMessage; }
     // True once the window was closed while a title lookup waited: the program ends, and a
     // window closed that way during its creation step is never shown.
@@ -104,6 +114,7 @@ private:
     std::unique_ptr<PageLookup> lookup_; // after IdHTTP1: its worker ends before the client goes
     QString startFile_;
     bool placed_ = false;
+    FloatingOptions *floating_ = nullptr;
 };
 
 // Unit globals: the main window, and the bookmark file's folder, name and full path.

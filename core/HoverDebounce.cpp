@@ -12,7 +12,7 @@ std::optional<qint64> HoverDebounce::Pointer(bool inside, qint64 now)
         pending_ = inside;
         since_ = now;
     }
-    return since_ + (inside ? delays_.EnterMs : delays_.LeaveMs);
+    return Due();
 }
 
 bool HoverDebounce::Settle(qint64 now)
@@ -25,6 +25,13 @@ bool HoverDebounce::Settle(qint64 now)
     over_ = *pending_;
     pending_.reset();
     return true;
+}
+
+std::optional<qint64> HoverDebounce::Due() const
+{
+    if (!pending_)
+        return std::nullopt;
+    return since_ + (*pending_ ? delays_.EnterMs : delays_.LeaveMs);
 }
 
 void HoverDebounce::Reset()

@@ -26,6 +26,9 @@ public:
     // enough. True when Over() changed. Early calls change nothing.
     bool Settle(qint64 now);
 
+    // When the pending crossing is due, if one is pending.
+    std::optional<qint64> Due() const;
+
     // The pointer counts as over the window.
     bool Over() const { return over_; }
 

@@ -41,6 +41,7 @@ FloatingOptions::FloatingOptions(const FloatingParts &parts, QObject *parent)
     connect(holdWatch_, &QTimer::timeout, this, &FloatingOptions::checkHold);
     hoverTimer_ = new QTimer(this);
     hoverTimer_->setSingleShot(true);
+    hoverTimer_->setTimerType(Qt::PreciseTimer);
     connect(hoverTimer_, &QTimer::timeout, this, &FloatingOptions::settleHover);
 
     addAction(FloatingOption::ClickThrough, [this](bool on) { SetClickThrough(on); });
@@ -189,10 +190,7 @@ void FloatingOptions::hover(bool inside)
 {
     if (!opaqueUnderPointer_)
         return;
-    if (const std::optional<qint64> due = hover_.Pointer(inside, clock_.elapsed()))
-        hoverTimer_->start(int(qMax<qint64>(0, *due - clock_.elapsed())));
-    else
-        hoverTimer_->stop();
+    scheduleHover(hover_.Pointer(inside, clock_.elapsed()));
 }
 
 void FloatingOptions::settleHover()
@@ -201,6 +199,16 @@ void FloatingOptions::settleHover()
         return;
     if (hover_.Settle(clock_.elapsed()))
         applyHoverOpacity();
+    else
+        scheduleHover(hover_.Due());
+}
+
+void FloatingOptions::scheduleHover(std::optional<qint64> due)
+{
+    if (due)
+        hoverTimer_->start(int(qMax<qint64>(0, *due - clock_.elapsed())));
+    else
+        hoverTimer_->stop();
 }
 
 bool FloatingOptions::heldByPopup()
@@ -262,7 +270,11 @@ bool FloatingOptions::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == watchedPopup_ && event->type() == QEvent::Hide) {
         watchedPopup_->removeEventFilter(this);
         watchedPopup_ = nullptr;
-        hover(!input_.On && pointerOverWindow());
+        // The popup's pointer grab swallows the crossings around it: where the pointer is now,
+        // and once more after the leave delay, when it has found its place.
+        const auto look = [this] { hover(!input_.On && pointerOverWindow()); };
+        look();
+        QTimer::singleShot(HoverDebounce::Delays {}.LeaveMs, this, look);
     } else if (watched == parts_.BottomBar && event->type() == QEvent::Wheel) {
         // What the bar's controls leave (the slider takes its own wheel) moves the slider.
         auto *wheel = static_cast<QWheelEvent *>(event);

@@ -73,6 +73,7 @@ private:
     void applyInput();
     void hover(bool inside);
     void settleHover();
+    void scheduleHover(std::optional<qint64> due);
     bool heldByPopup();
     void applyHoverOpacity();
     void applyFullScreenChoice();

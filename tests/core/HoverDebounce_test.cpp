@@ -74,8 +74,13 @@ TEST(HoverDebounce, DueTimeAndReset)
     // Out again before it counted: nothing is coming.
     EXPECT_EQ(hover.Pointer(false, 120), std::nullopt);
     EXPECT_FALSE(hover.Settle(1000));
+    EXPECT_EQ(hover.Due(), std::nullopt);
     EXPECT_EQ(hover.Pointer(true, 2000), std::optional<qint64>(2150));
+    // A timer that fires early settles nothing; the crossing is still due when it was.
+    EXPECT_FALSE(hover.Settle(2146));
+    EXPECT_EQ(hover.Due(), std::optional<qint64>(2150));
     ASSERT_TRUE(hover.Settle(2150));
+    EXPECT_EQ(hover.Due(), std::nullopt);
     EXPECT_EQ(hover.Pointer(false, 3000), std::optional<qint64>(3400));
     hover.Reset();
     EXPECT_FALSE(hover.Over());

@@ -16,6 +16,10 @@ PAGES = {
     "/untitled.html": ("", (120, 60, 0)),
     "/popups.html": ("Quillmoor E2E 窓", (90, 90, 200)),
     "/opened.html": ("Quillmoor E2E 新窓", (0, 200, 200)),
+    # Reports each press of a mouse button on it to the server.
+    "/clicks.html": ("Quillmoor E2E 押下", (230, 230, 60)),
+    # A click asks for full screen, as a video's button does.
+    "/video.html": ("Quillmoor E2E 動画", (40, 40, 40)),
 }
 
 # Scripts some pages carry besides their title and colour.
@@ -24,6 +28,10 @@ SCRIPTS = {
     "/popups.html": "<script>function flood() { for (let i = 0; i < 50; ++i) "
                     "window.open('/opened.html'); }\nflood();\n"
                     "document.addEventListener('click', flood);</script>",
+    "/clicks.html": "<script>document.addEventListener('mousedown', () => "
+                    "fetch('/clicked', {cache: 'no-store'}));</script>",
+    "/video.html": "<script>document.addEventListener('click', () => "
+                   "document.documentElement.requestFullscreen());</script>",
 }
 
 

@@ -10,6 +10,7 @@
 #include "ui/TTrackBar.h"
 #include "ui/Unit1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -294,6 +295,20 @@ TEST_F(FloatingOptionsTest, TheBarsEmptyAreaOpensTheMenuWithEveryEntryItsKeyAndW
             EXPECT_NE(action->toolTip(), action->text()) << action->text().toStdString();
     }
     EXPECT_EQ(texts.size(), 8);
+    // A screen reader says each entry and its key.
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(access, nullptr);
+    int named = 0;
+    for (int i = 0; i < access->childCount(); ++i) {
+        QAccessibleInterface *entry = access->child(i);
+        if (entry->role() == QAccessible::Separator)
+            continue;
+        EXPECT_TRUE(texts.contains(entry->text(QAccessible::Name)))
+            << entry->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(entry->text(QAccessible::Accelerator).startsWith(u"Ctrl+Shift+"));
+        ++named;
+    }
+    EXPECT_EQ(named, 8);
     EXPECT_TRUE(menu->toolTipsVisible());
     // openbox under Xvfb draws no opacity: the hover option says so; the rest works.
     QAction *hover = options->Action(FloatingOption::OpaqueUnderPointer);

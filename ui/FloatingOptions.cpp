@@ -177,7 +177,7 @@ void FloatingOptions::SetOpaqueUnderPointer(bool on)
     hover_.Reset();
     hoverTimer_->stop();
     if (on && !input_.On)
-        hover(pointerOverWindow());
+        hover(parts_.Window->underMouse());
     applyHoverOpacity();
 }
 
@@ -266,7 +266,7 @@ bool FloatingOptions::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Enter)
             hover(true);
         else if (event->type() == QEvent::Leave && !heldByPopup())
-            hover(pointerOverWindow());
+            hover(false); // where the X server says the pointer is may be stale under Xwayland
     } else if (watched == watchedPopup_ && event->type() == QEvent::Hide) {
         watchedPopup_->removeEventFilter(this);
         watchedPopup_ = nullptr;

@@ -27,8 +27,9 @@ constexpr int HoldWatchMs = 100; // how often Ctrl+Shift and the pointer are ask
 constexpr int WheelStep = 120; // one notch of an ordinary wheel
 constexpr int Opaque = 255;
 const QString ClickThroughNoticeTitle = QStringLiteral("クリック透過");
+// Broken where a reader pauses, not where the notice's width would break it.
 const QString ClickThroughNoticeText
-    = QStringLiteral("Ctrl+Shift を押したまま右クリックで戻せます");
+    = QStringLiteral("Ctrl+Shift を押したまま\n右クリックで戻せます");
 
 } // namespace
 
@@ -110,9 +111,11 @@ void FloatingOptions::SetClickThrough(bool on)
     input_ = { on, false, false };
     if (on) {
         // The window gets no pointer from now on: it is not under it, for the hover option.
-        hover_.Reset();
-        hoverTimer_->stop();
-        applyHoverOpacity();
+        if (opaqueUnderPointer_) {
+            hover_.Reset();
+            hoverTimer_->stop();
+            applyHoverOpacity();
+        }
         holdWatch_->start();
     } else {
         holdWatch_->stop();
@@ -243,9 +246,21 @@ void FloatingOptions::SetPageFullScreenInWindow(bool on)
 
 void FloatingOptions::applyFullScreenChoice()
 {
-    if (QWebEngineView *view = parts_.Browser->View())
-        if (auto *fullScreen = view->findChild<FullScreen *>(QString(), Qt::FindDirectChildrenOnly))
-            fullScreen->SetInWindow(pageFullScreenInWindow_);
+    QWebEngineView *view = parts_.Browser->View();
+    auto *fullScreen
+        = view ? view->findChild<FullScreen *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!fullScreen)
+        return;
+    fullScreen->SetInWindow(pageFullScreenInWindow_);
+    connect(fullScreen, &FullScreen::Changed, this, &FloatingOptions::fullScreenChanged,
+            Qt::UniqueConnection);
+}
+
+void FloatingOptions::fullScreenChanged(bool active)
+{
+    // Leaving full screen shows the bars it hid, also when they were hidden meanwhile.
+    if (!active && barsHidden_)
+        SetBarsHidden(true);
 }
 
 void FloatingOptions::SetBarsHidden(bool on)

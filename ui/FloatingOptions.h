@@ -77,6 +77,7 @@ private:
     bool heldByPopup();
     void applyHoverOpacity();
     void applyFullScreenChoice();
+    void fullScreenChanged(bool active);
     bool pointerOverWindow() const;
 
     FloatingParts parts_;

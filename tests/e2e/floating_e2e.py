@@ -18,7 +18,7 @@ from pages import PAGES, PageServer
 from session import Run, Steps
 
 NOTICE_TITLE = "クリック透過"
-NOTICE_TEXT = "Ctrl+Shift を押したまま右クリックで戻せます"
+NOTICE_TEXT = "Ctrl+Shift を押したまま\n右クリックで戻せます"
 ALL_DESKTOPS = 0xFFFFFFFF
 # Three tenths down from opaque: the slider at 194, its tooltip 70%.
 OPACITY_THREE_DOWN = 194 * 0x01010101
@@ -255,6 +255,10 @@ def click_through_passes_clicks(f, below_gets_it=True):
     panel = notice_panel(f)
     wait_for(lambda: (NOTICE_TEXT in (t := [text_of(n) for n in find_all(panel, "label")])
                       and NOTICE_TITLE in t, t), "the notice of how to get back", timeout=5)
+    # At rest, 7 pixels below the window's top edge, for the picture.
+    top = client_geometry(window)[1] + 7
+    wait_for(lambda: ((y := extents(panel)[1]) == top, y), "the notice at rest", timeout=5,
+             interval=0.01)
     f.screenshot("click-through")
     page, below = f.clicks_on_page(), f.clicks_below()
     press(f.page_point())

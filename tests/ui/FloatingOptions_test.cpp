@@ -5,7 +5,9 @@
 #include "platform/WindowOpacity.h"
 #include "platform/WindowStacking.h"
 #include "support/MainWindowFixture.h"
+#include "support/PageInput.h"
 #include "ui/FloatingOptions.h"
+#include "ui/FullScreen.h"
 #include "ui/OptionsMenu.h"
 #include "ui/TTrackBar.h"
 #include "ui/Unit1.h"
@@ -381,4 +383,43 @@ TEST_F(FloatingOptionsTest, OpaqueUnderThePointerOnceItRestsAndNotWhileAMenuIsOp
     XSetSelectionOwner(x.display(), selection, None, CurrentTime);
     XDestroyWindow(x.display(), owner);
     XSync(x.display(), False);
+}
+
+TEST_F(FloatingOptionsTest, APagesFullScreenStaysInsideTheWindowAndTheBarsAsChosen)
+{
+    const QString page
+        = QStringLiteral("data:text/html,<title>v</title><body style='margin:0;height:100%25' "
+                         "onclick='document.documentElement.requestFullscreen()'>video</body>");
+    watchLoading();
+    form->EdgeBrowser1->Navigate(page);
+    ASSERT_TRUE(waitForPage(page));
+    QWebEngineView *view = form->EdgeBrowser1->View();
+    auto *fullScreen = view->findChild<FullScreen *>();
+    ASSERT_NE(fullScreen, nullptr);
+    keys(Qt::Key_F);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fullScreen->InWindow(); }, WaitMs));
+    keys(Qt::Key_Down);
+    const QRect geometry = form->geometry();
+
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    ASSERT_TRUE(PageInput::ClickUntil(
+        target, QPoint(50, 50), Qt::LeftButton, [&] { return fullScreen->Active(); }, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->Panel1->isHidden() && form->EdgeBrowser1->geometry() == form->rect(); },
+        WaitMs));
+    EXPECT_TRUE(form->Panel2->isHidden());
+    EXPECT_FALSE(form->isFullScreen());
+    EXPECT_EQ(form->geometry(), geometry);
+    EXPECT_EQ(WindowOpacity::AlphaBlendValue(form.get()), 235);
+
+    // The bars hidden meanwhile stay hidden when the page leaves full screen.
+    keys(Qt::Key_B);
+    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fullScreen->Active(); }, WaitMs));
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_TRUE(form->Panel2->isHidden());
+    EXPECT_EQ(form->geometry(), geometry);
+    keys(Qt::Key_B);
+    EXPECT_FALSE(form->Panel1->isHidden());
+    EXPECT_FALSE(form->Panel2->isHidden());
 }

@@ -10,8 +10,6 @@ struct ClickThroughInput
 
     // The window takes pointer (and, once clicked, key) input.
     bool TakesInput() const { return !On || (CtrlShiftHeld && PointerOver); }
-    // The window needs to watch the keyboard and the pointer itself: it gets no events.
-    bool Watching() const { return On; }
 };
 
 // The region that takes pointer input, for a window of any size.

@@ -36,12 +36,6 @@ void WindowInput::SetPassThrough(QWidget *widget, bool passThrough)
     XFlush(display);
 }
 
-bool WindowInput::PassesThrough(const QWidget *widget)
-{
-    const QWindow *window = widget->window()->windowHandle();
-    return window && window->flags().testFlag(Qt::WindowTransparentForInput);
-}
-
 bool WindowInput::CompositorRunning(const QWidget *widget)
 {
     Display *display = QtX11Display();

@@ -12,7 +12,6 @@ public:
     // moment, which a later resize would outgrow; so on X11 the region is then reset to the
     // window's own shape, which follows every size.
     static void SetPassThrough(QWidget *widget, bool passThrough);
-    static bool PassesThrough(const QWidget *widget);
 
     // Whether a compositing manager runs on the window's screen (X11: the _NET_WM_CM_Sn
     // selection has an owner), the one that draws a window's opacity.

@@ -22,6 +22,5 @@ TEST(ClickThroughInput, TakesInputWhenOffOrWhileCtrlShiftIsHeldOverIt)
         const ClickThroughInput input { c.on, c.held, c.over };
         EXPECT_EQ(input.TakesInput(), c.takes) << c.on << c.held << c.over;
         EXPECT_EQ(InputRegionFor(input), c.region) << c.on << c.held << c.over;
-        EXPECT_EQ(input.Watching(), c.on);
     }
 }

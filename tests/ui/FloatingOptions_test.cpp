@@ -4,6 +4,7 @@
 // test's own.
 #include "platform/WindowOpacity.h"
 #include "platform/WindowStacking.h"
+#include "platform/WindowWorkspaces.h"
 #include "support/MainWindowFixture.h"
 #include "support/PageInput.h"
 #include "ui/FloatingOptions.h"
@@ -213,9 +214,11 @@ TEST_F(FloatingOptionsTest, AllWorkspacesGoesAndComesLive)
     // openbox records the desktop (it ignores the sticky state).
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return x.Cardinal(id, "_NET_WM_DESKTOP") == 0xFFFFFFFFUL; }, WaitMs));
+    EXPECT_TRUE(WindowWorkspaces::OnAll(form.get()));
     form->SetAllWorkspaces(false);
     EXPECT_FALSE(form->AllWorkspaces());
     EXPECT_TRUE(QTest::qWaitFor([&] { return x.Cardinal(id, "_NET_WM_DESKTOP") == 0UL; }, WaitMs));
+    EXPECT_FALSE(WindowWorkspaces::OnAll(form.get()));
     EXPECT_EQ(x.Disruptions(), 0);
 }
 

@@ -42,10 +42,13 @@ void FullScreen::enter()
 {
     QWidget *window = view_->window();
     window_ = window;
-    geometry_ = window->geometry();
-    states_ = window->windowState();
-    staysOnTop_ = WindowStacking::StaysOnTop(window);
-    opacity_ = window->windowOpacity();
+    activeInWindow_ = inWindow_;
+    if (!activeInWindow_) {
+        geometry_ = window->geometry();
+        states_ = window->windowState();
+        staysOnTop_ = WindowStacking::StaysOnTop(window);
+        opacity_ = window->windowOpacity();
+    }
 
     // Everything around the view steps aside: the siblings of the view and of each widget
     // holding it, up to the window.
@@ -59,8 +62,10 @@ void FullScreen::enter()
             }
         }
     }
-    window->setWindowOpacity(1.0);
-    window->showFullScreen();
+    if (!activeInWindow_) {
+        window->setWindowOpacity(1.0);
+        window->showFullScreen();
+    }
     active_ = true;
     escape_->setEnabled(true);
     notice_->Show(view_->url());
@@ -72,10 +77,10 @@ void FullScreen::restore()
     active_ = false;
     escape_->setEnabled(false);
     notice_->Dismiss();
-    if (QWidget *window = window_) {
-        for (const QPointer<QWidget> &widget : std::as_const(hidden_))
-            if (widget)
-                widget->show();
+    for (const QPointer<QWidget> &widget : std::as_const(hidden_))
+        if (widget)
+            widget->show();
+    if (QWidget *window = window_; window && !activeInWindow_) {
         window->setWindowState(states_);
         if (!states_.testAnyFlags(Qt::WindowMaximized | Qt::WindowFullScreen))
             window->setGeometry(geometry_);

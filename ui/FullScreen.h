@@ -1,7 +1,8 @@
 // Full screen on a page's request (a video, for instance): the window holding the view fills
 // the screen with the view alone, at full opacity, and a notice says whose page it is and that
 // Escape leaves; Escape or the page leaves it, and the window gets back its place, size, state,
-// stay-on-top layer and opacity.
+// stay-on-top layer and opacity. Inside the window instead, the view alone fills the window as
+// it stands.
 #pragma once
 
 #include <QList>
@@ -22,6 +23,10 @@ public:
     explicit FullScreen(QWebEngineView *view);
 
     bool Active() const { return active_; }
+    // Whether the next full screen stays inside the window: the bars step aside, the window
+    // keeps its place, size, layer and opacity.
+    void SetInWindow(bool inWindow) { inWindow_ = inWindow; }
+    bool InWindow() const { return inWindow_; }
     // Asks the page to leave full screen (as Escape does).
     void Leave();
 
@@ -37,6 +42,8 @@ private:
     QShortcut *escape_ = nullptr;
     FullScreenNotice *notice_ = nullptr;
     bool active_ = false;
+    bool inWindow_ = false;
+    bool activeInWindow_ = false; // how the current full screen was entered
 
     // The window as it was before.
     QPointer<QWidget> window_;

@@ -17,6 +17,8 @@
 #include "platform/net/TIdHTTP.h"
 #include "ui/AddressBox.h"
 #include "ui/BrowserRuntime.h"
+#include "ui/FloatingOptions.h"
+#include "ui/OptionsMenu.h"
 #include "ui/PageLookup.h"
 #include "ui/TApplication.h"
 #include "ui/TTrackBar.h"
@@ -261,6 +263,18 @@ void TForm1::wireHandlers()
     // The engine starts while the first slow lookup waits, unseen until the view opens.
     connect(lookup_.get(), &PageLookup::Waiting, EdgeBrowser1, &TEdgeBrowser::Prepare,
             Qt::SingleShotConnection);
+
+    // The floating options: their keys live on the window, their menu on the bottom bar's
+    // empty area and in the page's menu; a step of the slider by key or wheel runs its handler.
+    TrackBar1->setAccessibleName(QStringLiteral("透明度"));
+    floating_ = new FloatingOptions({ this, Panel1, Panel2, TrackBar1, CheckBox1, EdgeBrowser1,
+                                      [this](const QString &title, const QString &text) {
+                                          if (ToastMessage)
+                                              ToastMessage->Toast(tpInfo, title, text);
+                                      } },
+                                    this);
+    new OptionsMenu(floating_, Panel2, EdgeBrowser1);
+    on(floating_, &FloatingOptions::SliderStepped, &TForm1::TrackBar1Change);
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -290,6 +304,26 @@ bool TForm1::FetchPageTitle(const QString &address)
     const std::optional<QString> title = ExtractPageTitle(body);
     SetCaption(CutTitle(title.value_or(FallbackCaption)));
     return title.has_value();
+}
+
+void TForm1::SetClickThrough(bool on)
+{
+    floating_->SetClickThrough(on);
+}
+
+bool TForm1::ClickThrough() const
+{
+    return floating_->ClickThrough();
+}
+
+void TForm1::SetAllWorkspaces(bool on)
+{
+    floating_->SetAllWorkspaces(on);
+}
+
+bool TForm1::AllWorkspaces() const
+{
+    return floating_->AllWorkspaces();
 }
 
 bool TForm1::Closed() const

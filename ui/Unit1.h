@@ -12,6 +12,7 @@
 #include <memory>
 
 class BookmarkFile;
+class FloatingOptions;
 class PageLookup;
 class QCheckBox;
 class QFrame;
@@ -85,6 +86,15 @@ public:
     // as the handlers above run: inside the error guard, after a title lookup that waits.
     void RunAsHandler(std::function<void()> change);
 
+    // The floating options beyond the bar's two (click-through and all workspaces here; on-top
+    // and opacity are CheckBox1 and TrackBar1). Each starts off; a setter does nothing where
+    // the window system cannot do it.
+    void SetClickThrough(bool on);
+    bool ClickThrough() const;
+    void SetAllWorkspaces(bool on);
+    bool AllWorkspaces() const;
+    FloatingOptions *Floating() const { return floating_; }
+
     TToastMessage *Toast() const { return ToastMessage; }
     // True once the window was closed while a title lookup waited: the program ends, and a
     // window closed that way during its creation step is never shown.
@@ -109,6 +119,7 @@ private:
     std::unique_ptr<PageLookup> lookup_; // after IdHTTP1: its worker ends before the client goes
     QString startFile_;
     bool placed_ = false;
+    FloatingOptions *floating_ = nullptr;
 };
 
 // Unit globals: the main window, and the bookmark file's folder, name and full path.

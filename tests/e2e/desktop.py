@@ -94,6 +94,40 @@ def window_cardinal(window, prop):
     return [int(v.strip(), 0) for v in out.split("=", 1)[1].split(",")]
 
 
+def input_rectangles(window):
+    """The rectangles of the window that take pointer input (the X Shape extension's input
+    shape), as (x, y, width, height) within the window."""
+    import ctypes
+
+    class Rectangle(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                    ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+    x11 = ctypes.CDLL("libX11.so.6")
+    xext = ctypes.CDLL("libXext.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xext.XShapeGetRectangles.restype = ctypes.POINTER(Rectangle)
+    xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    display = x11.XOpenDisplay(None)
+    expect(display, "a connection to the X server", "none")
+    try:
+        shape_input = 2
+        count, ordering = ctypes.c_int(0), ctypes.c_int(0)
+        rects = xext.XShapeGetRectangles(display, window, shape_input, ctypes.byref(count),
+                                         ctypes.byref(ordering))
+        found = [(rects[i].x, rects[i].y, rects[i].width, rects[i].height)
+                 for i in range(count.value)]
+        if rects:
+            x11.XFree(rects)
+        return found
+    finally:
+        x11.XCloseDisplay(display)
+
+
 def client_geometry(window):
     """(x, y, width, height) of the client area on the screen."""
     fields = {}

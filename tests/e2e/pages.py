@@ -22,6 +22,10 @@ PAGES = {
     "/dataopen.html": ("Quillmoor E2E データ窓", (160, 0, 60)),
     # Where a local page reports what its script could read (in the query).
     "/report.html": ("Quillmoor E2E 報告", (60, 160, 160)),
+    # Reports each press of a mouse button on it to the server.
+    "/clicks.html": ("Quillmoor E2E 押下", (230, 230, 60)),
+    # A click asks for full screen, as a video's button does.
+    "/video.html": ("Quillmoor E2E 動画", (40, 40, 40)),
 }
 
 # Scripts some pages carry besides their title and colour.
@@ -30,6 +34,10 @@ SCRIPTS = {
     "/popups.html": "<script>function flood() { for (let i = 0; i < 50; ++i) "
                     "window.open('/opened.html'); }\nflood();\n"
                     "document.addEventListener('click', flood);</script>",
+    "/clicks.html": "<script>document.addEventListener('mousedown', () => "
+                    "fetch('/clicked', {cache: 'no-store'}));</script>",
+    "/video.html": "<script>document.addEventListener('click', () => "
+                   "document.documentElement.requestFullscreen());</script>",
 }
 
 

@@ -14,6 +14,7 @@ from desktop import (StepFailed, Screenshot, application, centre, click_at, clie
                      expect, extents, run, find, find_all, fresh, has_state, key, screen_size,
                      text_of, tree_text, type_text, visible_windows, wait_for, window_atoms,
                      window_cardinal, window_has, window_name, Atspi)
+from floating_e2e import floating_steps
 from pages import PAGES, PageServer, make_test_ca
 from session import Run
 
@@ -783,6 +784,8 @@ def main():
              "the deletion stands", two_copies, binary, artifacts, server, True, live=False)
         step("two copies on one file, the second started closes first: both additions kept, "
              "the deletion stands", two_copies, binary, artifacts, server, False, live=False)
+        floating_steps(lambda name, action, *args: step(name, action, *args, live=False),
+                       binary, artifacts, server)
     finally:
         if program is not None:
             program.stop()

@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 # The program in a GNOME Wayland session (headless mutter with its Xwayland, started by
 # tools/with-gnome-wayland): left to itself it runs on Xwayland, where the window manager
-# follows stay-on-top and opacity; on native Wayland, by the user's choice or for want of an
-# X server, the two options are disabled and say why.
+# follows stay-on-top, opacity and the floating options; on native Wayland, by the user's
+# choice or for want of an X server, the two options are disabled and say why.
 import os
 import shutil
 import sys
 
 from desktop import (Atspi, StepFailed, centre, click_at, expect, has_state, key,
                      visible_windows, wait_for, window_atoms, window_cardinal, window_name)
+from floating_e2e import floating_steps
 from pages import PAGES, PageServer
 from session import Run, Steps
 
@@ -127,6 +128,9 @@ def main():
                                                                run.process.returncode))
         finally:
             run.kill()
+
+        # Click-through, all workspaces (the sticky state here), the opacity keys and the rest.
+        floating_steps(steps, binary, artifacts, server, wayland=True, env=environment())
 
         native = [
             ("QT_QPA_PLATFORM=wayland", [], environment(QT_QPA_PLATFORM="wayland")),

@@ -1,12 +1,15 @@
 // The main window on native Wayland, where the program draws its own title bar: framed from
 // the moment it is first on screen, before any page and after the web view arrives, and the
-// window options disabled with their reasons. Runs under a Wayland compositor only
-// (e2e_gnome_wayland_window); elsewhere it is skipped.
+// window options and the floating ones the compositor will not do disabled with their reasons. Runs
+// under a Wayland compositor only (e2e_gnome_wayland_window); elsewhere it is skipped.
 #include "core/DisplayPlatform.h"
+#include "core/FloatingOptions.h"
 #include "platform/TEdgeBrowser.h"
+#include "ui/FloatingOptions.h"
 #include "ui/TTrackBar.h"
 #include "ui/Unit1.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -46,4 +49,33 @@ TEST(WaylandWindow, FramedFromTheFirstMomentAndTheOptionsSayWhyTheyAreOff)
     EXPECT_EQ(form.CheckBox1->toolTip(), support.StayOnTopReason);
     EXPECT_FALSE(form.TrackBar1->isEnabled());
     EXPECT_EQ(form.TrackBar1->toolTip(), support.OpacityReason);
+}
+
+TEST(WaylandWindow, TheFloatingOptionsTheCompositorWillNotDoAreOffAndSayWhy)
+{
+    if (!QGuiApplication::platformName().startsWith(u"wayland"))
+        GTEST_SKIP() << "needs native Wayland; on " << qPrintable(QGuiApplication::platformName());
+
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    FloatingOptions *options = form.Floating();
+    const FloatingPlatform platform { QGuiApplication::platformName(), false };
+    for (const FloatingEntry &entry : FloatingEntries()) {
+        QAction *action = options->Action(entry.Option);
+        const FloatingOptionState state = FloatingOptionStateOn(entry.Option, platform);
+        EXPECT_EQ(action->isEnabled(), state.Enabled) << entry.Text.toStdString();
+        if (!state.Enabled)
+            EXPECT_EQ(action->toolTip(), state.Reason) << entry.Text.toStdString();
+    }
+    EXPECT_FALSE(options->Action(FloatingOption::ClickThrough)->isEnabled());
+    EXPECT_TRUE(options->Action(FloatingOption::BarsHidden)->isEnabled());
+
+    // Asked from outside all the same (the command line), they stay off.
+    form.SetClickThrough(true);
+    form.SetAllWorkspaces(true);
+    EXPECT_FALSE(form.ClickThrough());
+    EXPECT_FALSE(form.AllWorkspaces());
+    EXPECT_FALSE(options->Action(FloatingOption::ClickThrough)->isChecked());
+    EXPECT_FALSE(form.windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
 }

@@ -15,6 +15,11 @@ RemoteOptions::Target WindowRemoteTarget(TForm1 &form)
         if (form.CheckBox1->isChecked() != on)
             form.CheckBox1->click();
     };
+    // The window's own switches, as its menu entries and keys set them.
+    target.ClickThrough.State = [&form] { return form.ClickThrough(); };
+    target.ClickThrough.Set = [&form](bool on) { form.SetClickThrough(on); };
+    target.AllWorkspaces.State = [&form] { return form.AllWorkspaces(); };
+    target.AllWorkspaces.Set = [&form](bool on) { form.SetAllWorkspaces(on); };
     // The slider moved and its handler run, so the opacity and the tooltip follow.
     target.SetOpacity = [&form](int position) {
         form.TrackBar1->setValue(position);

@@ -3,9 +3,9 @@
 // the real timers, an animating page's frames during a slow lookup against the same page's
 // frames without one, and the bookmark file read and written through the address box.
 #include "core/BodyDecoder.h"
-#include "core/BookmarkFile.h"
 #include "core/PageTitle.h"
 #include "platform/TEdgeBrowser.h"
+#include "platform/files/BookmarkFile.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/AddressBox.h"
 #include "ui/TApplication.h"

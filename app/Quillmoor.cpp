@@ -2,9 +2,11 @@
 // creation step, the event loop, then the window's destroy step, even when the session ends
 // or the process is asked to stop.
 #include "app/StartupArguments.h"
+#include "app/WindowRemote.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/TerminationSignals.h"
 #include "ui/AddressBox.h"
+#include "ui/RemoteOptions.h"
 #include "ui/TApplication.h"
 #include "ui/Unit1.h"
 
@@ -15,7 +17,7 @@
 
 int main(int argc, char **argv)
 {
-    // --help, --version and mistakes end here, before any window or web engine exists.
+    // --help, --version, option commands and mistakes end here, before any window or engine exists.
     StartupArguments arguments(argc, argv);
     if (const std::optional<int> exitCode = arguments.ExitCode())
         return *exitCode;
@@ -43,9 +45,10 @@ int main(int argc, char **argv)
         form->ComboBox1->SetText(arguments.Address());
     app.Guard([form] { form->FormCreate(); });
 
-    // The first page's request leaves before the window's first paint, which the server's
-    // answer time then covers; the window waits for that at most this long. A stop request
-    // meanwhile ends the program at once: nothing has changed yet.
+    // The engine starts the first page's request before the window's first paint takes the
+    // thread, and the server's answer time then covers the paint; the window waits for that
+    // at most this long. A stop request meanwhile ends the program at once: nothing has
+    // changed yet.
     constexpr std::chrono::milliseconds FirstRequestLimit { 150 };
     if (!form->Closed())
         form->EdgeBrowser1->AwaitFirstRequest(FirstRequestLimit);
@@ -58,6 +61,9 @@ int main(int argc, char **argv)
 
     // Closed while its start-up lookup waited: the program ends without showing it.
     if (!form->Closed()) {
+        // Option commands of other programs reach the window from now until it closes.
+        RemoteOptions remote(WindowRemoteTarget(*form));
+        remote.Register(QDBusConnection::sessionBus());
         form->show();
         app.exec();
     }

@@ -2,6 +2,7 @@
 // exists, so --help and --version work without a desktop.
 #include "app/StartupArguments.h"
 
+#include "app/OptionCommands.h"
 #include "core/DisplayPlatform.h"
 #include "platform/XServerProbe.h"
 
@@ -34,6 +35,12 @@ StartupArguments::StartupArguments(int argc, char **argv)
     if (line_.What == CommandLine::PrintAndExit) {
         std::fputs(line_.Output.toLocal8Bit().constData(), line_.ToStandardError ? stderr : stdout);
         exitCode_ = line_.ExitCode;
+        return;
+    }
+
+    // An option command is all this run does: the running copies apply it.
+    if (line_.What == CommandLine::SetRunningCopies) {
+        exitCode_ = SendOptionCommands(line_.OptionChanges, argc, argv);
         return;
     }
 

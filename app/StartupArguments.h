@@ -1,6 +1,6 @@
 // What the start makes of its command line and desktop before Qt starts: an address to
-// begin on, text to print instead of starting, and the arguments handed to Qt (with the
-// display platform the program asks for).
+// begin on, text to print or an option command to send instead of starting, and the
+// arguments handed to Qt (with the display platform the program asks for).
 #pragma once
 
 #include "core/CommandLine.h"
@@ -14,7 +14,8 @@ class StartupArguments
 public:
     StartupArguments(int argc, char **argv);
 
-    // Set when the program is to end at once: the text has been printed by then.
+    // Set when the program is to end at once: the text has been printed, or the option command
+    // answered, by then.
     std::optional<int> ExitCode() const { return exitCode_; }
 
     // The address box's initial text, or empty for the home address.

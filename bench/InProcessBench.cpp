@@ -1,13 +1,16 @@
-// The in-process figures, each beside its floor: the title lookup against a bare libcurl loop,
-// body decoding against Qt's own conversions, the title search against memmem, one notice on
-// the real timers, an animating page's frames during a slow lookup against the same page's
-// frames without one, and the bookmark file read and written through the address box.
+// The in-process figures, each beside its floor: Go to caption through the window against a
+// bare libcurl fetch, the window's own timers while idle, the title lookup against a bare
+// libcurl loop (information), body decoding against Qt's own conversions, the title search against
+// memmem, one notice on the real timers, an animating page's frames during a slow lookup against
+// the same page's frames without one, and the bookmark file read and written through the address
+// box.
 #include "core/BodyDecoder.h"
 #include "core/PageTitle.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/files/BookmarkFile.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/AddressBox.h"
+#include "ui/CursorBlinkRest.h"
 #include "ui/TApplication.h"
 #include "ui/TForm.h"
 #include "ui/TTimer.h"
@@ -22,7 +25,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFrame>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -142,6 +147,157 @@ void BM_FetchTitle_ConnectionsPer100(benchmark::State &state)
         for (int i = 0; i < 100; ++i)
             form.FetchPageTitle(server.Url("/"));
         state.counters["connections"] = server.Server().AcceptedConnections();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Go to caption: an address typed into the window's box and S clicked, as the window system
+// delivers them, until the caption shows the page's title, the server answering in 20 ms;
+// against the same fetch by a bare libcurl handle plus one round of the event loop.
+
+constexpr int GoAnswerMs = 20;
+const QString GoTitle = QStringLiteral("Go to caption");
+
+RouteServer &GoServer()
+{
+    static RouteServer *server = [] {
+        auto *s = new RouteServer;
+        s->Route("/go", [](const QByteArray &) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(GoAnswerMs));
+            return RouteServer::Response(200,
+                                         "<html><head><title>" + GoTitle.toUtf8()
+                                             + "</title></head><body>go</body></html>",
+                                         {}, "text/html; charset=utf-8");
+        });
+        return s;
+    }();
+    return *server;
+}
+
+void Settle(int ms)
+{
+    QEventLoop settle;
+    QTimer::singleShot(ms, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+constexpr int GoesPerBatch = 10;
+
+void BM_GoToCaption_Ours(benchmark::State &state)
+{
+    TForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        state.SkipWithError("window not shown");
+        return;
+    }
+    QWindow *window = form.windowHandle();
+    const QString address = GoServer().Url("/go");
+    const QPoint sButton = form.Button1->mapTo(&form, form.Button1->rect().center());
+    std::vector<double> seconds(GoesPerBatch);
+    for (auto _ : state) {
+        for (double &s : seconds) {
+            form.activateWindow();
+            form.ComboBox1->setFocus();
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : address)
+                QTest::keyClick(window, c.toLatin1());
+            form.SetCaption(QString());
+            const auto start = std::chrono::steady_clock::now();
+            QTest::mouseClick(window, Qt::LeftButton, {}, sButton);
+            QElapsedTimer limit;
+            limit.start();
+            while (form.Caption() != GoTitle && limit.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            s = Seconds(std::chrono::steady_clock::now() - start);
+            if (form.Caption() != GoTitle || form.ComboBox1->Text() != address)
+                state.SkipWithError("no caption");
+            // The view opens the page and looks its title up again: let that pass.
+            Settle(300);
+        }
+        ReportMedian(state, seconds);
+    }
+}
+
+void BM_GoToCaption_Floor(benchmark::State &state)
+{
+    CURL *curl = curl_easy_init();
+    const QByteArray url = GoServer().Url("/go").toLatin1();
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendTo);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    std::vector<double> seconds(GoesPerBatch);
+    for (auto _ : state) {
+        for (double &s : seconds) {
+            body.clear();
+            const auto start = std::chrono::steady_clock::now();
+            const CURLcode rc = curl_easy_perform(curl);
+            QEventLoop round;
+            QTimer::singleShot(0, &round, &QEventLoop::quit);
+            round.exec();
+            s = Seconds(std::chrono::steady_clock::now() - start);
+            if (rc != CURLE_OK || body.find("Go to caption") == std::string::npos)
+                state.SkipWithError("fetch failed");
+            Settle(300);
+        }
+        ReportMedian(state, seconds);
+    }
+    curl_easy_cleanup(curl);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's own timers (anything in the window but the page's view) while it sits idle with
+// a static page and the focus in the address box, once the text cursor has stopped blinking.
+
+class WindowTimers : public QObject
+{
+public:
+    explicit WindowTimers(QWidget &window) : window_(window) { }
+    int fired = 0;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return false;
+        for (QObject *o = receiver; o; o = o->parent()) {
+            if (qobject_cast<QWebEngineView *>(o))
+                return false;
+            if (o == &window_) {
+                ++fired;
+                return false;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget &window_;
+};
+
+void BM_IdleTimers_Ours(benchmark::State &state)
+{
+    TForm1 form;
+    form.show();
+    QEventLoop loaded;
+    QObject::connect(form.EdgeBrowser1, &TEdgeBrowser::Created, [&] {
+        QObject::connect(form.EdgeBrowser1->View(), &QWebEngineView::loadFinished, &loaded,
+                         &QEventLoop::quit);
+    });
+    QTimer::singleShot(20000, &loaded, &QEventLoop::quit);
+    form.EdgeBrowser1->Navigate(PageServer().Url("/"));
+    loaded.exec();
+    form.activateWindow();
+    form.ComboBox1->setFocus();
+    for (auto _ : state) {
+        Settle(int(std::chrono::milliseconds(CursorBlinkRest::BlinkTime).count()) + 1000);
+        WindowTimers timers(form);
+        qApp->installEventFilter(&timers);
+        Settle(5000);
+        qApp->removeEventFilter(&timers);
+        state.counters["timers"] = timers.fired;
     }
 }
 
@@ -566,6 +722,9 @@ void BM_BookmarkWrite_Ours(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_GoToCaption_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoToCaption_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleTimers_Ours)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchTitle_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchTitle_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchTitle_ConnectionsPer100)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,15 @@
-// Whole-program start-up and memory: serves one page over HTTPS on loopback (answered 200 ms
-// after each request), starts each program in turn, takes the moment the page's colour first
-// reaches the screen as its first paint, and sums the proportional memory of the program's
-// process tree once the page has been idle.
+// Whole-program start-up, memory and idle cost: serves one page over HTTPS on loopback
+// (answered ANSWER_MS after each request), starts each program in turn, takes the moment its
+// first window is mapped as shown and the moment the page's colour first reaches the screen as
+// its first paint, sums the proportional memory of the program's process tree once the page
+// has been idle, and, when COST_MS > 0, the CPU time and wake-ups of that tree over COST_MS
+// more of idling. ANSWER_MS "offline": no page is expected (the run ends once a window shows).
 //
-//   quillmoor_startup_bench RUNS IDLE_MS CERT KEY PORT RGB NAME=COMMAND... [-- ARGS]
+//   quillmoor_startup_bench RUNS IDLE_MS CERT KEY PORT RGB ANSWER_MS COST_MS NAME=COMMAND...
 //
-// Prints one line per run: "<name> run <i> paint_ms <ms> pss_kib <kib>". The runs of the
-// programs alternate, so a burst of load elsewhere falls on all of them alike.
+// Prints one line per run: "<name> run <i> shown_ms <ms> paint_ms <ms> pss_kib <kib>
+// processes <n> cpu_ms <ms> wakeups <n> main_wakeups <n>". The runs of the programs alternate,
+// so a burst of load elsewhere falls on all of them alike.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
@@ -65,7 +68,7 @@ void Timeline(const char *what)
 
 // The page's answer comes this long after its request, for the program's title lookup and for
 // the view alike: a start that waits for the lookup before starting the engine shows it.
-constexpr useconds_t AnswerDelayUs = 200000;
+useconds_t AnswerDelayUs = 200000;
 
 // Answers every request on a kept-alive TLS connection, each response in one write; the page
 // itself after AnswerDelayUs.
@@ -194,19 +197,77 @@ struct Program
 
 struct Result
 {
+    double shownMs = -1;
     double paintMs = -1;
     long pssKib = 0;
     int processes = 0;
+    double cpuMs = -1;
+    long wakeups = 0;
+    long mainWakeups = 0;
 };
 
-Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleMs)
+// The CPU time and the wake-ups (context switches) of every thread of a process tree, and the
+// wake-ups of the root's main thread.
+struct Activity
+{
+    double cpuMs = 0;
+    long wakeups = 0;
+    long mainWakeups = 0;
+};
+
+long Switches(const std::string &task)
+{
+    std::ifstream status(task + "/status");
+    std::string line;
+    long total = 0;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0
+            || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            total += std::atol(line.substr(line.find(':') + 1).c_str());
+    return total;
+}
+
+Activity ActivityOf(int root)
+{
+    Activity activity;
+    for (int pid : ProcessTree(root)) {
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+        DIR *dir = opendir(tasks.c_str());
+        if (!dir)
+            continue;
+        while (dirent *entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const std::string task = tasks + "/" + entry->d_name;
+            std::ifstream schedstat(task + "/schedstat");
+            double onCpuNs = 0;
+            schedstat >> onCpuNs;
+            activity.cpuMs += onCpuNs / 1e6;
+            const long switches = Switches(task);
+            activity.wakeups += switches;
+            if (pid == root && std::atoi(entry->d_name) == root)
+                activity.mainWakeups = switches;
+        }
+        closedir(dir);
+    }
+    return activity;
+}
+
+Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleMs, bool offline,
+               int costMs)
 {
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     const int cx = DisplayWidth(display, screen) / 2;
     const int cy = DisplayHeight(display, screen) / 2;
 
-    // The screen must not already show the colour (a window of the last run, say).
+    // The screen must not already show the colour (a window of the last run, say). Maps of the
+    // last run's windows are past.
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
     Result result;
     const double start = NowMs();
     RunStartMs.store(start);
@@ -222,6 +283,18 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
     }
     setpgid(pid, pid);
     while (NowMs() - start < 60000) {
+        // A window manager maps the frame it puts round a program's window: the first map of a
+        // window of the desktop's own kind (no menu, no tooltip) is the program's window shown.
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && !event.xmap.override_redirect && result.shownMs < 0) {
+                result.shownMs = NowMs() - start;
+                Timeline("window shown");
+            }
+        }
+        if (offline && result.shownMs >= 0)
+            break;
         XImage *image = XGetImage(display, root, cx, cy, 1, 1, AllPlanes, ZPixmap);
         if (image) {
             const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
@@ -245,7 +318,7 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
             const long kib = PssKib(p);
             result.pssKib += kib;
             ++result.processes;
-            if (std::getenv("BENCH_VERBOSE")) {
+            if (std::getenv("BENCH_VERBOSE") && costMs == 0) {
                 std::ifstream cmdline("/proc/" + std::to_string(p) + "/cmdline");
                 std::string args((std::istreambuf_iterator<char>(cmdline)), {});
                 std::replace(args.begin(), args.end(), '\0', ' ');
@@ -253,6 +326,14 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
                              kib, args.c_str());
             }
         }
+    }
+    if (result.paintMs >= 0 && costMs > 0) {
+        const Activity before = ActivityOf(pid);
+        usleep(useconds_t(costMs) * 1000);
+        const Activity after = ActivityOf(pid);
+        result.cpuMs = after.cpuMs - before.cpuMs;
+        result.wakeups = after.wakeups - before.wakeups;
+        result.mainWakeups = after.mainWakeups - before.mainWakeups;
     }
     kill(-pid, SIGTERM);
     for (int i = 0; i < 500; ++i) {
@@ -274,9 +355,10 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
 
 int main(int argc, char **argv)
 {
-    if (argc < 8) {
+    if (argc < 10) {
         std::fprintf(stderr,
-                     "usage: %s RUNS IDLE_MS CERT KEY PORT RGB NAME=PROGRAM [ARG]...\n"
+                     "usage: %s RUNS IDLE_MS CERT KEY PORT RGB ANSWER_MS|offline COST_MS "
+                     "NAME=PROGRAM [ARG]...\n"
                      "  (several programs: NAME=PROGRAM ARG... separated by ';')\n",
                      argv[0]);
         return 2;
@@ -284,17 +366,23 @@ int main(int argc, char **argv)
     const int runs = std::atoi(argv[1]);
     const int idleMs = std::atoi(argv[2]);
     const unsigned rgb = unsigned(std::strtoul(argv[6], nullptr, 16));
+    const bool offline = std::string(argv[7]) == "offline";
+    if (!offline)
+        AnswerDelayUs = useconds_t(std::atoi(argv[7])) * 1000;
+    const int costMs = std::atoi(argv[8]);
     signal(SIGPIPE, SIG_IGN);
     RunServer(argv[3], argv[4], std::atoi(argv[5]), PageFor(rgb));
 
     std::vector<Program> programs;
-    for (int i = 7; i < argc; ++i) {
+    constexpr int FirstProgram = 9;
+    for (int i = FirstProgram; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == ";")
             continue;
         const size_t eq = arg.find('=');
         if (programs.empty()
-            || (eq != std::string::npos && (i == 7 || std::string(argv[i - 1]) == ";"))) {
+            || (eq != std::string::npos
+                && (i == FirstProgram || std::string(argv[i - 1]) == ";"))) {
             programs.push_back({ arg.substr(0, eq), { arg.substr(eq + 1) } });
             continue;
         }
@@ -306,16 +394,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     // One start of each first, not counted: files the programs read come into the page cache.
     for (const Program &p : programs)
-        RunOnce(display, p, rgb, 500);
+        RunOnce(display, p, rgb, 500, offline, 0);
     for (int run = 0; run < runs; ++run) {
         for (size_t k = 0; k < programs.size(); ++k) {
             // Alternate who goes first.
             const Program &p = programs[(k + size_t(run)) % programs.size()];
-            const Result r = RunOnce(display, p, rgb, idleMs);
-            std::printf("%s run %d paint_ms %.1f pss_kib %ld processes %d\n", p.name.c_str(), run,
-                        r.paintMs, r.pssKib, r.processes);
+            const Result r = RunOnce(display, p, rgb, idleMs, offline, costMs);
+            std::printf(
+                "%s run %d shown_ms %.1f paint_ms %.1f pss_kib %ld processes %d cpu_ms %.1f "
+                "wakeups %ld main_wakeups %ld\n",
+                p.name.c_str(), run, r.shownMs, r.paintMs, r.pssKib, r.processes, r.cpuMs,
+                r.wakeups, r.mainWakeups);
             std::fflush(stdout);
         }
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Turns the benchmark results into one line per figure against its floor and target.
 
-usage: report.py INPROCESS.json STARTUP.txt   (exit 1 when a figure fails or is missing)
+usage: report.py INPROCESS.json STARTUP.txt STARTUP-5.txt STARTUP-OFFLINE.txt IDLE.txt
+(exit 1 when a figure fails or is missing)
 """
 import json
 import statistics
@@ -21,9 +22,29 @@ def load_inprocess(path):
         name = b["run_name"].split("/")[0]
         unit = scale[b.get("time_unit", "ns")]
         runs.setdefault(name, []).append({"real": b["real_time"] * unit, "cpu": b["cpu_time"] * unit})
-        if "connections" in b:
-            counters.setdefault(name, []).append(b["connections"])
+        for counter in ("connections", "timers"):
+            if counter in b:
+                counters.setdefault(name, []).append(b[counter])
     return runs, counters
+
+
+def load_runs(path):
+    """Each program's runs: every "key value" pair of its lines, as lists of numbers."""
+    programs = {}
+    try:
+        with open(path) as f:
+            lines = f.readlines()
+    except OSError:
+        return programs
+    for line in lines:
+        parts = line.split()
+        if len(parts) < 4 or parts[1] != "run":
+            continue
+        entry = programs.setdefault(parts[0], {})
+        for key, value in zip(parts[3::2], parts[4::2]):
+            if float(value) >= 0:
+                entry.setdefault(key, []).append(float(value))
+    return programs
 
 
 def median(values):
@@ -31,16 +52,15 @@ def median(values):
 
 
 def main():
-    runs, counters = load_inprocess(sys.argv[1])
-    startup = {}
-    with open(sys.argv[2]) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 6 and parts[1] == "run":
-                entry = startup.setdefault(parts[0], {"paint": [], "pss": []})
-                if float(parts[4]) >= 0:
-                    entry["paint"].append(float(parts[4]))
-                    entry["pss"].append(int(parts[6]) / 1024)
+    try:
+        runs, counters = load_inprocess(sys.argv[1])
+    except OSError:
+        runs, counters = {}, {}
+    startup = load_runs(sys.argv[2])
+    conditions = (("page answered after 200 ms", startup),
+                  ("page answered after 5 ms", load_runs(sys.argv[3])),
+                  ("no network", load_runs(sys.argv[4])))
+    idle = load_runs(sys.argv[5])
 
     def timed(name, kind):
         return median([r[kind] for r in runs.get(name, [])])
@@ -61,15 +81,69 @@ def main():
         lines.append(f"{name}: {ours:.{3 if ours < 10 else 1}f} {unit} / {shown_floor} = "
                      f"{ratio:.2f} (target ≤ {target:g}) {'ok' if ok else 'FAIL'}")
 
+    def info(name, ours, floor, unit, floor_name):
+        if ours is None or floor is None or floor <= 0:
+            lines.append(f"{name}: missing (information)")
+            return
+        lines.append(f"{name}: {ours:.{3 if ours < 10 else 1}f} {unit} / {floor_name} "
+                     f"{floor:.{3 if floor < 10 else 1}f} {unit} = {ours / floor:.2f} "
+                     "(information, no target)")
+
     ours, floor = startup.get("ours", {}), startup.get("floor", {})
-    figure("start-up to first local page painted", median(ours.get("paint")),
-           median(floor.get("paint")), 1.00, "ms")
-    figure("memory, process tree PSS, page loaded and idle", median(ours.get("pss")),
-           median(floor.get("pss")), 1.10, "MiB")
-    figure("one title lookup of a 1 kB page, kept-alive loopback",
-           timed("BM_FetchTitle_Ours", "real") and timed("BM_FetchTitle_Ours", "real") * 1e3,
-           timed("BM_FetchTitle_Floor", "real") and timed("BM_FetchTitle_Floor", "real") * 1e3,
-           1.5, "µs")
+    figure("start-up to first local page painted", median(ours.get("paint_ms")),
+           median(floor.get("paint_ms")), 1.00, "ms")
+    # The window shows no later than the earlier build's in each condition; the floor's beside.
+    for condition, programs in conditions:
+        mine = median(programs.get("ours", {}).get("shown_ms"))
+        info(f"start-up, window shown, {condition}, vs the floor", mine,
+             median(programs.get("floor", {}).get("shown_ms")), "ms", "floor")
+        if "main" in programs:
+            figure(f"start-up, window shown, {condition}, vs the earlier build", mine,
+                   median(programs["main"].get("shown_ms")), 1.00, "ms")
+        if condition != "no network":
+            info(f"start-up, page painted, {condition}, vs the floor",
+                 median(programs.get("ours", {}).get("paint_ms")),
+                 median(programs.get("floor", {}).get("paint_ms")), "ms", "floor")
+    figure("memory, process tree PSS, page loaded and idle",
+           median(ours.get("pss_kib")) and median(ours.get("pss_kib")) / 1024,
+           median(floor.get("pss_kib")) and median(floor.get("pss_kib")) / 1024, 1.10, "MiB")
+
+    # Idle: CPU time per minute at most the floor's plus 0.1 % of one core (60 ms a minute).
+    idle_ours, idle_floor = idle.get("ours", {}), idle.get("floor", {})
+    cost_ms = float(sys.argv[6]) if len(sys.argv) > 6 else None
+    per_minute = lambda values: median(values) and median(values) * 60000 / cost_ms
+    cpu_ours, cpu_floor = per_minute(idle_ours.get("cpu_ms")), per_minute(idle_floor.get("cpu_ms"))
+    if cpu_ours is None or cpu_floor is None:
+        lines.append("idle cost, CPU time per minute: missing FAIL")
+        failed = True
+    else:
+        ok = cpu_ours <= cpu_floor + 60
+        failed |= not ok
+        lines.append(f"idle cost, CPU time per minute, page shown, box focused: {cpu_ours:.0f} ms "
+                     f"/ floor {cpu_floor:.0f} ms (target ≤ floor + 60 ms) "
+                     f"{'ok' if ok else 'FAIL'}")
+    for key, what in (("wakeups", "all threads"), ("main_wakeups", "main thread")):
+        mine, theirs = per_minute(idle_ours.get(key)), per_minute(idle_floor.get(key))
+        if mine is not None and theirs is not None:
+            lines.append(f"idle wake-ups per minute, {what}: {mine:.0f} / floor {theirs:.0f} "
+                         "(information)")
+    idle_timers = counters.get("BM_IdleTimers_Ours")
+    if not idle_timers:
+        lines.append("idle, timers of the window firing: missing FAIL")
+        failed = True
+    else:
+        fired = round(max(idle_timers))
+        failed |= fired > 0
+        lines.append(f"idle, timers of the window firing over 5 s: {fired} (target 0) "
+                     f"{'ok' if fired == 0 else 'FAIL'}")
+
+    figure("Go to caption, page answered after 20 ms, vs libcurl plus one event-loop round",
+           timed("BM_GoToCaption_Ours", "real"), timed("BM_GoToCaption_Floor", "real"), 1.05,
+           "ms")
+    info("one title lookup of a 1 kB page, kept-alive loopback, vs a bare libcurl handle",
+         timed("BM_FetchTitle_Ours", "real") and timed("BM_FetchTitle_Ours", "real") * 1e3,
+         timed("BM_FetchTitle_Floor", "real") and timed("BM_FetchTitle_Floor", "real") * 1e3,
+         "µs", "libcurl")
     figure("longest frame gap of an animating page, title lookup waiting 2 s vs none",
            timed("BM_FrameGap_Lookup", "real"), timed("BM_FrameGap_Idle", "real"), 3, "ms")
     connections = counters.get("BM_FetchTitle_ConnectionsPer100", [])
@@ -94,10 +168,11 @@ def main():
     figure("bookmark file, 100,000 entries, write through the list control",
            timed("BM_BookmarkWrite_Ours", "real"), 100.0, 1.0, "ms", "100 ms budget")
 
-    for who, entry in (("Quillmoor", ours), ("minimal view", floor)):
-        if entry.get("paint"):
-            print(f"# {who}: first paint {sorted(round(p) for p in entry['paint'])} ms, "
-                  f"PSS {sorted(round(p) for p in entry['pss'])} MiB", file=sys.stderr)
+    for condition, programs in conditions:
+        for who, entry in sorted(programs.items()):
+            print(f"# {condition}, {who}: shown {sorted(round(p) for p in entry.get('shown_ms', []))}"
+                  f" ms, painted {sorted(round(p) for p in entry.get('paint_ms', []))} ms",
+                  file=sys.stderr)
     print("\n".join(lines))
     return 1 if failed else 0
 

@@ -1,4 +1,3 @@
-// Completion, Backspace, Enter and list choices of the address box, without any widget.
 #include "core/AddressBoxDecision.h"
 
 #include <algorithm>
@@ -18,14 +17,14 @@ int FirstEntryBeginningWith(const QStringList &entries, const QString &text)
 // cannot cut the text at a wrong place.
 AddressBoxState Normalized(AddressBoxState state)
 {
-    const qsizetype size = state.text.size();
-    state.selectionStart = std::clamp<qsizetype>(state.selectionStart, 0, size);
-    state.selectionLength
-        = std::clamp<qsizetype>(state.selectionLength, 0, size - state.selectionStart);
-    state.cursor = state.selectionLength > 0 ? state.selectionStart + state.selectionLength
-                                             : std::clamp<qsizetype>(state.cursor, 0, size);
-    if (state.selectionLength == 0)
-        state.selectionStart = state.cursor;
+    const qsizetype size = state.Text.size();
+    state.SelectionStart = std::clamp<qsizetype>(state.SelectionStart, 0, size);
+    state.SelectionLength
+        = std::clamp<qsizetype>(state.SelectionLength, 0, size - state.SelectionStart);
+    state.Cursor = state.SelectionLength > 0 ? state.SelectionStart + state.SelectionLength
+                                             : std::clamp<qsizetype>(state.Cursor, 0, size);
+    if (state.SelectionLength == 0)
+        state.SelectionStart = state.Cursor;
     return state;
 }
 
@@ -37,26 +36,26 @@ AddressBoxState Caret(const QString &text, qsizetype cursor, int itemIndex)
 AddressBoxDecision Type(const AddressBoxState &old, const QStringList &entries,
                         const QString &typed)
 {
-    const bool selected = old.selectionLength > 0;
-    if (typed.isEmpty() && (selected || old.cursor != old.text.size())) {
+    const bool selected = old.SelectionLength > 0;
+    if (typed.isEmpty() && (selected || old.Cursor != old.Text.size())) {
         // A key that adds nothing completes only at the end of the text: elsewhere it would
         // have to drop what follows the caret.
         return { old, false };
     }
-    const qsizetype from = selected ? old.selectionStart : old.cursor;
-    const qsizetype to = selected ? old.selectionStart + old.selectionLength : old.cursor;
-    const QString before = old.text.left(from);
-    const QString entered = before + typed + old.text.mid(to);
+    const qsizetype from = selected ? old.SelectionStart : old.Cursor;
+    const qsizetype to = selected ? old.SelectionStart + old.SelectionLength : old.Cursor;
+    const QString before = old.Text.left(from);
+    const QString entered = before + typed + old.Text.mid(to);
 
     const int hit = FirstEntryBeginningWith(entries, entered);
     if (hit < 0) {
         // Typing that leaves every entry clears the selection: the text is no entry any more.
         return { Caret(entered, from + typed.size(), -1), false };
     }
-    const bool click = hit != old.itemIndex;
+    const bool click = hit != old.ItemIndex;
     if (typed.isEmpty()) {
         // Enter: the entry is selected, the text stays as it was.
-        return { Caret(old.text, old.cursor, hit), click };
+        return { Caret(old.Text, old.Cursor, hit), click };
     }
     const QString &entry = entries[hit];
     const QString shown = entered + entry.mid(entered.size());
@@ -66,25 +65,25 @@ AddressBoxDecision Type(const AddressBoxState &old, const QStringList &entries,
 
 AddressBoxDecision Backspace(const AddressBoxState &old)
 {
-    if (old.selectionLength > 0) {
-        QString text = old.text;
-        text.remove(old.selectionStart, old.selectionLength);
-        return { Caret(text, old.selectionStart, -1), false };
+    if (old.SelectionLength > 0) {
+        QString text = old.Text;
+        text.remove(old.SelectionStart, old.SelectionLength);
+        return { Caret(text, old.SelectionStart, -1), false };
     }
-    qsizetype from = old.cursor;
+    qsizetype from = old.Cursor;
     if (from > 0) {
         --from;
-        if (from > 0 && old.text[from].isLowSurrogate() && old.text[from - 1].isHighSurrogate())
+        if (from > 0 && old.Text[from].isLowSurrogate() && old.Text[from - 1].isHighSurrogate())
             --from;
     }
-    QString text = old.text;
-    text.remove(from, old.cursor - from);
+    QString text = old.Text;
+    text.remove(from, old.Cursor - from);
     return { Caret(text, from, -1), false };
 }
 
 AddressBoxDecision Choose(const AddressBoxState &old, const QStringList &entries, int entry)
 {
-    if (entry < 0 || entry >= entries.size() || entry == old.itemIndex)
+    if (entry < 0 || entry >= entries.size() || entry == old.ItemIndex)
         return { old, false };
     const QString &text = entries[entry];
     return { Caret(text, text.size(), entry), true };
@@ -96,13 +95,13 @@ AddressBoxDecision DecideAddressBox(const AddressBoxState &state, const QStringL
                                     const AddressBoxInput &input)
 {
     const AddressBoxState old = Normalized(state);
-    switch (input.kind) {
+    switch (input.What) {
     case AddressBoxInput::Kind::Type:
-        return Type(old, entries, input.typed);
+        return Type(old, entries, input.Text);
     case AddressBoxInput::Kind::Backspace:
         return Backspace(old);
     case AddressBoxInput::Kind::Choose:
-        return Choose(old, entries, input.entry);
+        return Choose(old, entries, input.Entry);
     }
     return { old, false };
 }

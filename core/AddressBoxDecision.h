@@ -7,11 +7,11 @@
 
 struct AddressBoxState
 {
-    QString text;
-    qsizetype cursor = 0; // the caret; at the end of the selection when there is one
-    qsizetype selectionStart = 0;
-    qsizetype selectionLength = 0; // 0: nothing selected
-    int itemIndex = -1; // the selected entry of the list, -1 for none
+    QString Text;
+    qsizetype Cursor = 0; // the caret; at the end of the selection when there is one
+    qsizetype SelectionStart = 0;
+    qsizetype SelectionLength = 0; // 0: nothing selected
+    int ItemIndex = -1; // the selected entry of the list, -1 for none
 
     bool operator==(const AddressBoxState &) const = default;
 };
@@ -20,11 +20,11 @@ struct AddressBoxInput
 {
     enum class Kind { Type, Backspace, Choose };
 
-    Kind kind = Kind::Type;
+    Kind What = Kind::Type;
     // Type: the typed character (a surrogate pair is one); empty for a key that adds nothing,
     // such as Enter once the key press handler has discarded it.
-    QString typed;
-    int entry = -1; // Choose: the entry chosen from the list
+    QString Text;
+    int Entry = -1; // Choose: the entry chosen from the list
 
     static AddressBoxInput Typed(const QString &typed) { return { Kind::Type, typed, -1 }; }
     static AddressBoxInput Nothing() { return { Kind::Type, {}, -1 }; }
@@ -34,8 +34,8 @@ struct AddressBoxInput
 
 struct AddressBoxDecision
 {
-    AddressBoxState state;
-    bool click = false; // the box raises its click event after taking the new state
+    AddressBoxState State;
+    bool Click = false; // the box raises its click event after taking the new state
 };
 
 // entries: the list of the box, in list order.

@@ -1,4 +1,3 @@
-// Address test and search-word encoding.
 #include "core/AddressRules.h"
 
 #include "core/Pcre2Pattern.h"

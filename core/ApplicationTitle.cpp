@@ -1,4 +1,3 @@
-// Derives the application title from the program file's name.
 #include "core/ApplicationTitle.h"
 
 QString ApplicationTitleFromPath(const QString &programPath)

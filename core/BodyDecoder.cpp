@@ -45,12 +45,12 @@ struct Choice
 Choice ChooseHtmlCharset(const QByteArray &body, const MediaType &serverType)
 {
     const HtmlCharsetDeclarations declared = ScanHtmlCharsetDeclarations(body);
-    if (declared.metaCharset)
-        return { ReadableInDocument(*declared.metaCharset) };
+    if (declared.MetaCharset)
+        return { ReadableInDocument(*declared.MetaCharset) };
     // A META HTTP-EQUIV Content-Type replaces the server's header, charset parameter and all.
     std::optional<QByteArray> charset = serverType.Charset();
-    if (declared.contentType) {
-        charset = MediaType::Parse(*declared.contentType).Charset();
+    if (declared.ContentType) {
+        charset = MediaType::Parse(*declared.ContentType).Charset();
         if (charset)
             charset = ReadableInDocument(*charset);
     }
@@ -62,9 +62,9 @@ Choice ChooseXmlCharset(const QByteArray &body)
     const std::optional<XmlEncoding> sniffed = SniffXmlEncoding(body);
     if (!sniffed)
         return { QByteArrayLiteral("UTF-8") };
-    if (sniffed->declared)
-        return { ReadableInDocument(sniffed->charset) };
-    return { sniffed->charset, sniffed->markLength };
+    if (sniffed->Declared)
+        return { ReadableInDocument(sniffed->Charset) };
+    return { sniffed->Charset, sniffed->MarkLength };
 }
 
 Choice ChooseOtherCharset(const MediaType &type)

@@ -1,4 +1,3 @@
-// The bookmark commands: add or move to the top, delete the selected entry.
 #include "core/BookmarkList.h"
 
 int BookmarkList::IndexOf(const QStringList &items, const QString &text)

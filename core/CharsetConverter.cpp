@@ -1,5 +1,3 @@
-// Character set lookup and decoding over ICU's converters, with Qt's fast paths for the two
-// character sets most pages use.
 #include "core/CharsetConverter.h"
 
 #include <unicode/ucnv.h>

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -16,6 +17,25 @@ const char *const QtValueOptions[]
         "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
         "style",           "stylesheet",         "display",       "name" };
 const char *const QtFlagOptions[] = { "reverse", "widgetcount", "nograb", "dograb", "sync" };
+
+// The commands that reach the running copies, and the window's keys for the same options.
+QString optionCommandsHelp()
+{
+    return QStringLiteral(
+        "\n"
+        "起動中の Quillmoor の設定（すべてのウィンドウに適用して終了します）:\n"
+        "  --click-through on|off|toggle   クリックを下のウィンドウに通す\n"
+        "  --all-workspaces on|off|toggle  すべてのワークスペースに表示する\n"
+        "  --on-top on|off|toggle          最前面表示\n"
+        "  --opacity N                     透明度のスライダーを N%（0〜100）にする\n"
+        "  終了コード: 0 適用済み、1 起動中の Quillmoor がない・適用できない、2 値の誤り\n"
+        "\n"
+        "キー:\n"
+        "  Ctrl+Shift+↑ / Ctrl+Shift+↓     不透明度を上げる / 下げる\n"
+        "  Ctrl+Shift を押したまま         クリックを通す間も、ウィンドウを操作する\n"
+        "  下のバーの上でホイール          不透明度を変える\n"
+        "  Esc                             ウィンドウ内の全画面表示から戻る\n");
+}
 
 QString helpText()
 {
@@ -53,6 +73,47 @@ CommandLine print(const QString &text)
     return line;
 }
 
+// The option commands, in a block of their own: each takes its value.
+void addOptionCommands(QCommandLineParser &parser)
+{
+    for (const QString &name : OptionCommandNames())
+        parser.addOption(QCommandLineOption(name, {}, QStringLiteral("value")));
+}
+
+std::optional<CommandLine> optionCommandWithoutValue(const QStringList &arguments)
+{
+    const QString last = arguments.size() > 1 ? arguments.last() : QString();
+    for (const QString &name : OptionCommandNames()) {
+        if (last == QLatin1String("--") + name || last == QLatin1Char('-') + name)
+            return refuse(QStringLiteral("--%1 には値が必要です\n使える値: %2")
+                              .arg(name, AcceptedValues(*OptionNamed(name))));
+    }
+    return std::nullopt;
+}
+
+// Set when an option command was given: then it is all the program does.
+std::optional<CommandLine> readOptionCommands(const QCommandLineParser &parser)
+{
+    CommandLine line;
+    for (const QString &name : OptionCommandNames()) {
+        const QStringList values = parser.values(name);
+        if (values.isEmpty())
+            continue;
+        if (values.size() > 1)
+            return refuse(QStringLiteral("--%1 は一度だけ指定できます").arg(name));
+        const OptionChangeParse parse = ParseOptionChange(name, values.first());
+        if (!parse.Change)
+            return refuse(parse.Error);
+        line.OptionChanges.push_back(*parse.Change);
+    }
+    if (line.OptionChanges.empty())
+        return std::nullopt;
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("設定のコマンドはアドレスと一緒には使えません"));
+    line.What = CommandLine::SetRunningCopies;
+    return line;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
@@ -72,7 +133,11 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     for (const char *name : QtFlagOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
 
+    addOptionCommands(parser);
+
     if (!parser.parse(arguments)) {
+        if (const std::optional<CommandLine> missing = optionCommandWithoutValue(arguments))
+            return *missing;
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
             return refuse(QStringLiteral("不明なオプションです: %1").arg(unknown.first()));
@@ -80,13 +145,16 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
         return refuse(parser.errorText());
     }
     if (parser.isSet(help))
-        return print(helpText());
+        return print(helpText() + optionCommandsHelp());
     if (parser.isSet(showVersion))
         return print(QStringLiteral("Quillmoor %1\n").arg(version));
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return refuse(QStringLiteral("アドレスは一つだけ指定できます"));
+
+    if (std::optional<CommandLine> commands = readOptionCommands(parser))
+        return *commands;
 
     CommandLine line;
     line.PlatformChosen = parser.isSet(QStringLiteral("platform"));

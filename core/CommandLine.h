@@ -1,13 +1,17 @@
-// The program's command line: an optional address to start on, --help and --version, and the
-// toolkit's own options, which pass through to Qt untouched.
+// The program's command line: an optional address to start on, --help and --version, the
+// commands that set a window option on the running copies, and the toolkit's own options, which
+// pass through to Qt untouched.
 #pragma once
+
+#include "core/OptionCommand.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 struct CommandLine
 {
-    enum Action { Run, PrintAndExit };
+    enum Action { Run, PrintAndExit, SetRunningCopies };
     Action What = Run;
 
     // Run: the address box's initial text, or empty for the home address.
@@ -18,14 +22,18 @@ struct CommandLine
     // Run: -platform was given, so the user has chosen the display platform.
     bool PlatformChosen = false;
 
+    // SetRunningCopies: the window options to set on every running copy, instead of starting.
+    std::vector<OptionChange> OptionChanges;
+
     // PrintAndExit: the text, where it goes, and the exit status.
     QString Output;
     bool ToStandardError = false;
     int ExitCode = 0;
 };
 
-// Parses the arguments (the program's name first). Unknown options and more than one address end
-// the program with a message and status 2. A file: address, or the path of an existing local
+// Parses the arguments (the program's name first). Unknown options, more than one address, and an
+// option command with a wrong value, given twice or beside an address, end the program with a
+// message and status 2. A file: address, or the path of an existing local
 // file (fileExists tells), becomes the file's absolute file: address.
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
                              bool (*fileExists)(const QString &path));

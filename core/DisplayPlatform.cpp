@@ -1,4 +1,3 @@
-// The start's choice of display platform and what the window options can do on each one.
 #include "core/DisplayPlatform.h"
 
 QString PreferredPlatform(const DisplaySession &session)

@@ -7,7 +7,9 @@
 
 // The suggested name reduced to a plain file name: any folder part dropped, characters that
 // cannot stand in a file name replaced by "_", leading dots and blanks removed (no hidden
-// files, no "." or ".."). Empty input, or nothing left, gives "download".
+// files, no "." or ".."). A name longer than a file system takes (in UTF-8 bytes, with room for
+// a number and the engine's ".download" while it runs) is cut where a character ends, its
+// extension kept. Empty input, or nothing left, gives "download".
 QString SafeDownloadName(const QString &suggested);
 
 // name with " (n)" put before its extension: "a.tar.gz" -> "a (2).tar.gz", "README" ->

@@ -1,4 +1,3 @@
-// The program's one error type: a user-facing message and the error that caused it.
 #include "core/Exception.h"
 
 Exception::Exception(QString message, std::shared_ptr<const Exception> inner)

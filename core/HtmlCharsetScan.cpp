@@ -216,14 +216,14 @@ HtmlCharsetDeclarations ScanHtmlCharsetDeclarations(QByteArrayView document)
                     break; // a tag cut off by the end of the text does not count
                 if (NameIs(firstName, "charset")) {
                     // Nothing outranks it: the search is over.
-                    found.metaCharset = TrimmedAsciiWhitespace(firstValue).toByteArray();
+                    found.MetaCharset = TrimmedAsciiWhitespace(firstValue).toByteArray();
                     return found;
                 }
                 // Each such tag stands for a Content-Type header and replaces the one before
                 // it, the server's own included: the last one in the head counts.
                 if (NameIs(firstName, "http-equiv")
                     && NameIs(TrimmedAsciiWhitespace(firstValue), "content-type") && content)
-                    found.contentType = content->toByteArray();
+                    found.ContentType = content->toByteArray();
                 break;
             }
             scanner.SkipAttributes();

@@ -9,11 +9,11 @@
 struct HtmlCharsetDeclarations
 {
     // The value of the first META tag whose first attribute is "charset".
-    std::optional<QByteArray> metaCharset;
+    std::optional<QByteArray> MetaCharset;
     // The CONTENT of the last META tag whose first attribute is HTTP-EQUIV naming
     // "Content-Type" (before a charset declaration ends the search): each stands for the
     // response's own Content-Type header and replaces the one before it.
-    std::optional<QByteArray> contentType;
+    std::optional<QByteArray> ContentType;
 };
 
 // Only tags after an HTML tag followed by a HEAD tag count; a TITLE or BODY tag before the

@@ -173,6 +173,22 @@ std::optional<HttpAddress> SplitHttpAddress(const QString &address)
     return result;
 }
 
+QString ViewAddress(const QString &address)
+{
+    if (!SplitHttpAddress(address))
+        return address;
+    QString result = address;
+    const qsizetype start = result.indexOf(SchemeSeparator) + SchemeSeparator.size();
+    for (qsizetype i = start; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (c == QLatin1Char('?') || c == QLatin1Char('#'))
+            break;
+        if (c == QLatin1Char('\\'))
+            result[i] = QLatin1Char('/');
+    }
+    return result;
+}
+
 QByteArray RequestTarget(const HttpAddress &address)
 {
     QByteArray target = EncodeForRequestLine(address.path);

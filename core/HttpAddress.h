@@ -20,6 +20,12 @@ struct HttpAddress
 // Splits an address; none when the text before the first "://" is not http or https (any case).
 std::optional<HttpAddress> SplitHttpAddress(const QString &address);
 
+// The address as the web view is to be given it, so that it opens the place this client
+// fetches: in an http(s) address each backslash before the query or fragment becomes a slash,
+// as Chromium's own parser reads it (QUrl takes "https://a\@b/" for user "a\" at host b).
+// Any other text is returned unchanged.
+QString ViewAddress(const QString &address);
+
 // Path, then "?" and the query when the query is not empty. Characters beyond ASCII go out as
 // their UTF-8 bytes percent-encoded, blanks and control characters percent-encoded too; every
 // other character exactly as typed.

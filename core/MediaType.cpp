@@ -1,4 +1,3 @@
-// Content-Type parsing: "type/subtype; name=value; name="quoted value"".
 #include "core/MediaType.h"
 
 #include "core/AsciiWhitespace.h"

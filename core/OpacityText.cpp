@@ -1,4 +1,3 @@
-// The opacity slider's tooltip text: the slider position as a percentage of its travel.
 #include "core/OpacityText.h"
 
 namespace {

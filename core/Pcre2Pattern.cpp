@@ -1,4 +1,3 @@
-// Compiles and runs one PCRE2 16-bit pattern with the program's fixed options.
 #include "core/Pcre2Pattern.h"
 
 #include "core/Exception.h"
@@ -79,9 +78,9 @@ Pcre2Pattern::Match Pcre2Pattern::Search(QStringView subject) const
         return {};
 
     Match match;
-    match.found = true;
+    match.Found = true;
     const PCRE2_SIZE *offsets = pcre2_get_ovector_pointer(data.get());
     if (pcre2_get_ovector_count(data.get()) > 1 && rc > 1 && offsets[2] != PCRE2_UNSET)
-        match.group1 = subject.sliced(offsets[2], offsets[3] - offsets[2]).toString();
+        match.Group1 = subject.sliced(offsets[2], offsets[3] - offsets[2]).toString();
     return match;
 }

@@ -13,8 +13,8 @@ class Pcre2Pattern
 public:
     struct Match
     {
-        bool found = false;
-        QString group1; // empty when the group did not take part
+        bool Found = false;
+        QString Group1; // empty when the group did not take part
     };
 
     // Throws Exception when the pattern does not compile.
@@ -26,7 +26,7 @@ public:
     // The leftmost match in subject. Invalid UTF-16 (a lone surrogate) and every other failure
     // of the matcher, resource limits included, count as no match.
     Match Search(QStringView subject) const;
-    bool Contains(QStringView subject) const { return Search(subject).found; }
+    bool Contains(QStringView subject) const { return Search(subject).Found; }
 
     // Whether the pattern runs through the JIT (linear for the patterns used here).
     bool UsesJit() const { return jit_; }

@@ -1,4 +1,3 @@
-// The horizontal position of the toast's box.
 #include "core/ToastLayout.h"
 
 int PanelBoxLeft(int formWidth, int boxWidth)

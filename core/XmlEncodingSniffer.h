@@ -8,9 +8,9 @@
 
 struct XmlEncoding
 {
-    QByteArray charset; // as written in the document, or a UTF name for a mark or pattern
-    qsizetype markLength = 0; // bytes of the byte order mark to pass over before decoding
-    bool declared = false; // named by an encoding declaration read as 8-bit text
+    QByteArray Charset; // as written in the document, or a UTF name for a mark or pattern
+    qsizetype MarkLength = 0; // bytes of the byte order mark to pass over before decoding
+    bool Declared = false; // named by an encoding declaration read as 8-bit text
 };
 
 // Nothing when the document names no character set.

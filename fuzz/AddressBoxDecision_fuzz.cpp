@@ -15,8 +15,8 @@ void Require(bool condition, const char *what, const AddressBoxState &state)
 {
     if (!condition) {
         fprintf(stderr, "violated: %s\ntext \"%s\" cursor %lld selection %lld+%lld entry %d\n",
-                what, qPrintable(state.text), qlonglong(state.cursor),
-                qlonglong(state.selectionStart), qlonglong(state.selectionLength), state.itemIndex);
+                what, qPrintable(state.Text), qlonglong(state.Cursor),
+                qlonglong(state.SelectionStart), qlonglong(state.SelectionLength), state.ItemIndex);
         abort();
     }
 }
@@ -24,8 +24,8 @@ void Require(bool condition, const char *what, const AddressBoxState &state)
 // Caret and selection moves a user makes with the keyboard or the mouse between key presses.
 AddressBoxState Moved(AddressBoxState state, char16_t key)
 {
-    const qsizetype size = state.text.size();
-    qsizetype cursor = state.cursor;
+    const qsizetype size = state.Text.size();
+    qsizetype cursor = state.Cursor;
     switch (key) {
     case 0x0E:
         cursor = 0;
@@ -40,52 +40,52 @@ AddressBoxState Moved(AddressBoxState state, char16_t key)
         cursor = qMin(size, cursor + 1);
         break;
     case 0x12:
-        return { state.text, size, 0, size, state.itemIndex };
+        return { state.Text, size, 0, size, state.ItemIndex };
     default:
-        return { state.text, cursor, 0, cursor, state.itemIndex };
+        return { state.Text, cursor, 0, cursor, state.ItemIndex };
     }
-    return { state.text, cursor, cursor, 0, state.itemIndex };
+    return { state.Text, cursor, cursor, 0, state.ItemIndex };
 }
 
 void Check(const AddressBoxState &before, const QStringList &entries, const AddressBoxInput &input,
            const AddressBoxDecision &decision)
 {
-    const AddressBoxState &s = decision.state;
-    Require(s.selectionStart >= 0 && s.selectionLength >= 0
-                && s.selectionStart + s.selectionLength <= s.text.size(),
+    const AddressBoxState &s = decision.State;
+    Require(s.SelectionStart >= 0 && s.SelectionLength >= 0
+                && s.SelectionStart + s.SelectionLength <= s.Text.size(),
             "selection lies inside the text", s);
-    Require(s.cursor >= 0 && s.cursor <= s.text.size(), "caret lies inside the text", s);
-    Require(s.selectionLength == 0 || s.cursor == s.selectionStart + s.selectionLength,
+    Require(s.Cursor >= 0 && s.Cursor <= s.Text.size(), "caret lies inside the text", s);
+    Require(s.SelectionLength == 0 || s.Cursor == s.SelectionStart + s.SelectionLength,
             "caret at the end of the selection", s);
-    Require(s.itemIndex >= -1 && s.itemIndex < entries.size(), "selected entry exists", s);
-    Require(!decision.click || (s.itemIndex >= 0 && s.itemIndex != before.itemIndex),
+    Require(s.ItemIndex >= -1 && s.ItemIndex < entries.size(), "selected entry exists", s);
+    Require(!decision.Click || (s.ItemIndex >= 0 && s.ItemIndex != before.ItemIndex),
             "a click always comes with a newly selected entry", s);
 
-    switch (input.kind) {
+    switch (input.What) {
     case AddressBoxInput::Kind::Backspace:
-        Require(!decision.click && s.itemIndex == -1, "Backspace never completes", s);
-        Require(s.text.size() < before.text.size() || before.text.isEmpty()
-                    || (before.cursor == 0 && before.selectionLength == 0),
+        Require(!decision.Click && s.ItemIndex == -1, "Backspace never completes", s);
+        Require(s.Text.size() < before.Text.size() || before.Text.isEmpty()
+                    || (before.Cursor == 0 && before.SelectionLength == 0),
                 "Backspace deletes something unless at the start", s);
         break;
     case AddressBoxInput::Kind::Choose:
-        if (input.entry >= 0 && input.entry < entries.size() && input.entry != before.itemIndex)
-            Require(decision.click && s.text == entries[input.entry], "a choice shows its entry",
+        if (input.Entry >= 0 && input.Entry < entries.size() && input.Entry != before.ItemIndex)
+            Require(decision.Click && s.Text == entries[input.Entry], "a choice shows its entry",
                     s);
         else
-            Require(!decision.click && s == before, "a choice of nothing new changes nothing", s);
+            Require(!decision.Click && s == before, "a choice of nothing new changes nothing", s);
         break;
     case AddressBoxInput::Kind::Type:
-        if (s.itemIndex >= 0 && !input.typed.isEmpty()) {
-            const QString &entry = entries[s.itemIndex];
-            Require(s.text.size() == entry.size()
-                        && s.text.compare(entry, Qt::CaseInsensitive) == 0,
+        if (s.ItemIndex >= 0 && !input.Text.isEmpty()) {
+            const QString &entry = entries[s.ItemIndex];
+            Require(s.Text.size() == entry.size()
+                        && s.Text.compare(entry, Qt::CaseInsensitive) == 0,
                     "a completed text is its entry but for letter case", s);
-            Require(s.text.mid(s.selectionStart) == entry.mid(s.selectionStart),
+            Require(s.Text.mid(s.SelectionStart) == entry.mid(s.SelectionStart),
                     "the completed rest is the entry's own", s);
         }
-        if (input.typed.isEmpty() && s.itemIndex != before.itemIndex)
-            Require(s.text == before.text, "Enter never changes the text", s);
+        if (input.Text.isEmpty() && s.ItemIndex != before.ItemIndex)
+            Require(s.Text == before.Text, "Enter never changes the text", s);
         break;
     }
 }
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList parts = text.split(QChar(0x1E));
     const QStringList entries = parts.value(0).split(u'\n').mid(0, 16);
     AddressBoxState state;
-    state.text = parts.value(1);
-    state.cursor = state.selectionStart = state.text.size();
+    state.Text = parts.value(1);
+    state.Cursor = state.SelectionStart = state.Text.size();
     const QString keys = parts.value(2);
 
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         const AddressBoxDecision decision = DecideAddressBox(state, entries, input);
         Check(state, entries, input, decision);
-        state = decision.state;
+        state = decision.State;
     }
     return 0;
 }

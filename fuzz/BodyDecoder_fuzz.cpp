@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             "media type is lower case and trimmed");
 
     const HtmlCharsetDeclarations declared = ScanHtmlCharsetDeclarations(body);
-    if (declared.metaCharset)
-        Require(declared.metaCharset->size() <= body.size(), "declaration lies inside the body");
+    if (declared.MetaCharset)
+        Require(declared.MetaCharset->size() <= body.size(), "declaration lies inside the body");
 
     const QString text = DecodeResponseBody(body, contentType);
     if (contentType.isNull())

@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::optional<QString> scanned = ExtractPageTitle(body);
     const Pcre2Pattern::Match matched = pattern.Search(body);
-    if (scanned.has_value() != matched.found || (scanned && *scanned != matched.group1)) {
+    if (scanned.has_value() != matched.Found || (scanned && *scanned != matched.Group1)) {
         fprintf(stderr, "title scan %s \"%s\", pattern %s \"%s\"\n",
                 scanned ? "found" : "did not find", scanned ? qPrintable(*scanned) : "",
-                matched.found ? "found" : "did not find", qPrintable(matched.group1));
+                matched.Found ? "found" : "did not find", qPrintable(matched.Group1));
         abort();
     }
     return 0;

@@ -1,36 +1,15 @@
-// The wait polls: the request's start from the engine's interceptor call, the process's idleness
-// from its CPU time.
+// The interceptor's call ends the wait; the engine may call it on a thread of its own, so the
+// news reaches the waiting loop as a signal.
 #include "platform/FirstRequestWait.h"
 
-#include "core/CpuIdleWindow.h"
-
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <sys/resource.h>
-
-namespace {
-
-// Idle: CPU time under a fifth of the last 10 ms. Checking a certificate or starting the
-// renderer keeps a core busy; waiting for the server's answer leaves it all but unused.
-constexpr double IdleWindowMs = 10;
-constexpr double BusyShare = 0.2;
-constexpr std::chrono::milliseconds PollInterval { 2 };
-
-double processCpuMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-} // namespace
 
 FirstRequestWait::FirstRequestWait(QWebEnginePage *page) : page_(page)
 {
     page->setUrlRequestInterceptor(this);
+    connect(this, &FirstRequestWait::RequestStarting, this, [this] { started_ = true; });
 }
 
 FirstRequestWait::~FirstRequestWait()
@@ -41,28 +20,16 @@ FirstRequestWait::~FirstRequestWait()
 
 void FirstRequestWait::interceptRequest(QWebEngineUrlRequestInfo &)
 {
-    started_ = true;
+    emit RequestStarting();
 }
 
 bool FirstRequestWait::Run(std::chrono::milliseconds limit)
 {
+    if (started_)
+        return true;
     QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    CpuIdleWindow idle(IdleWindowMs, BusyShare);
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    poll.setInterval(PollInterval);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (clock.elapsed() >= limit.count())
-            loop.quit();
-        if (!started_)
-            return;
-        idle.Add(double(clock.nsecsElapsed()) / 1e6, processCpuMs());
-        if (idle.Idle())
-            loop.quit();
-    });
-    poll.start();
+    connect(this, &FirstRequestWait::RequestStarting, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return started_;
 }

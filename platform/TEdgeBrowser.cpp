@@ -2,7 +2,10 @@
 // the window listens to, and the windows of the view's own for requests left unhandled.
 #include "platform/TEdgeBrowser.h"
 
+#include "core/HttpAddress.h"
+#include "core/PageRequests.h"
 #include "platform/FirstRequestWait.h"
+#include "platform/LocalFileGuard.h"
 
 #include <QOpenGLWidget>
 #include <QStackedLayout>
@@ -21,6 +24,32 @@ bool isBlank(const QUrl &url)
 {
     return url.isEmpty() || url.toString().compare(u"about:blank", Qt::CaseInsensitive) == 0;
 }
+
+// The engine hands a link of another program's scheme to the desktop once the page accepts
+// the navigation, asking nobody; this page never accepts one and reports it instead.
+class BrowserPage : public QWebEnginePage
+{
+public:
+    BrowserPage(QWebEngineProfile *profile, QObject *parent,
+                std::function<void(const QUrl &)> otherProgram)
+        : QWebEnginePage(profile, parent), otherProgram_(std::move(otherProgram))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (!BelongsToAnotherProgram(url))
+            return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        // Reported after the engine's call has returned: the host may ask the user first.
+        QMetaObject::invokeMethod(
+            this, [this, url] { otherProgram_(url); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void(const QUrl &)> otherProgram_;
+};
 
 // A window of the view's own, for new-window requests the host leaves to the view. Requests
 // made inside it open further windows through the same browser, so each is announced.
@@ -76,6 +105,14 @@ QWebEngineProfile *TEdgeBrowser::Profile()
         // Script opens windows only inside the handler of the user's click or key, as in
         // Chromium; the engine's default lets a page open any number on its own.
         p->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        // A local page shows its own images and styles, but its scripts read no other local
+        // file (fetch, XHR, frames), as in Chromium; the engine's default lets them. The
+        // engine's own switch would refuse a local page every file, its images too.
+        p->setUrlRequestInterceptor(new LocalFileGuard(p));
+        // Another program's link counts only from a click or key; the page then asks the
+        // host, which asks the user (BrowserPage).
+        p->settings()->setUnknownUrlSchemePolicy(
+            QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
         return p;
     }();
     return profile;
@@ -93,7 +130,7 @@ void TEdgeBrowser::Navigate(const QString &address)
         return;
     }
     if (view_) {
-        view_->setUrl(QUrl(address));
+        view_->setUrl(QUrl(ViewAddress(address)));
         return;
     }
     if (!address.trimmed().isEmpty())
@@ -122,7 +159,7 @@ void TEdgeBrowser::openPreparedView(const QString &address)
     view_->show();
     if (!address.trimmed().isEmpty()) {
         firstRequest_ = std::make_unique<FirstRequestWait>(view_->page());
-        view_->setUrl(QUrl(address));
+        view_->setUrl(QUrl(ViewAddress(address)));
     }
 }
 
@@ -192,13 +229,13 @@ void TEdgeBrowser::createView()
         return; // prepared meanwhile
     makeView();
     if (!pendingAddress_.isEmpty())
-        view_->setUrl(QUrl(std::exchange(pendingAddress_, QString())));
+        view_->setUrl(QUrl(ViewAddress(std::exchange(pendingAddress_, QString()))));
 }
 
 void TEdgeBrowser::makeView()
 {
     auto *view = new QWebEngineView(this);
-    auto *page = new QWebEnginePage(Profile(), view);
+    QWebEnginePage *page = makePage(view);
     view->setPage(page);
     view_ = view;
     layout_->addWidget(view);
@@ -242,6 +279,10 @@ void TEdgeBrowser::reportContentLoading(const QUrl &url)
 
 void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
 {
+    // A window showing a local file would be its opener's to read: a local page's script could
+    // open any file that way. Such a request opens nothing, whatever the host would say.
+    if (request.requestedUrl().isLocalFile())
+        return;
     NewWindowRequest args(request.requestedUrl());
     emit OnNewWindowRequested(args);
     if (args.Deferral()) {
@@ -253,9 +294,17 @@ void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
     openPopup(request);
 }
 
+QWebEnginePage *TEdgeBrowser::makePage(QObject *parent)
+{
+    return new BrowserPage(Profile(), parent, [browser = QPointer(this)](const QUrl &address) {
+        if (browser)
+            emit browser->OnOtherProgramRequested(address);
+    });
+}
+
 void TEdgeBrowser::openPopup(QWebEngineNewWindowRequest &request)
 {
-    auto *page = new QWebEnginePage(Profile(), this);
+    QWebEnginePage *page = makePage(this);
     request.openIn(page);
     showPopup(page);
 }
@@ -278,7 +327,7 @@ void TEdgeBrowser::showPopup(QWebEnginePage *page)
 // page of no window until the host decides, then into a window of the view's own or away.
 void TEdgeBrowser::deferNewWindow(QWebEngineNewWindowRequest &request, TNewWindowDeferral &deferral)
 {
-    auto *waiting = new QWebEnginePage(Profile(), this);
+    QWebEnginePage *waiting = makePage(this);
     request.openIn(waiting);
     deferral.complete_ = [browser = QPointer(this), waiting = QPointer(waiting)](bool handled) {
         if (!browser || !waiting)

@@ -76,8 +76,8 @@ public:
     // waits for something else; the first Navigate then shows it as if it were created then.
     void Prepare();
     // After the first Navigate on a prepared view: lets the engine, never user input, run
-    // until the page's request has left and only the server's answer is awaited, for at most
-    // the limit, so that the window's first paint does not hold the request back. A new
+    // until it starts the page's request, for at most the limit, so that the window's first
+    // paint does not hold the request back. A new
     // document or title the view reports meanwhile reaches the window after the wait, in
     // order, once the event loop runs again. Returns whether the request had started; without
     // such a navigation, false at once.
@@ -100,6 +100,10 @@ signals:
     void OnNewWindowRequested(NewWindowRequest &args);
     // The view has been created (the first Navigate has been served).
     void Created();
+    // A page asked to open an address that another program of the desktop would handle (a
+    // link's ssh:, smb:, mailto:...) as the user clicked it. Nothing has started: the host
+    // decides whether to hand it to the desktop.
+    void OnOtherProgramRequested(const QUrl &address);
     // A window of the view's own has opened for a new-window request left unhandled (also
     // for requests made inside such windows); it closes and deletes itself, and goes with the
     // browser at the latest.
@@ -108,6 +112,7 @@ signals:
 private:
     void createView();
     void makeView();
+    QWebEnginePage *makePage(QObject *parent);
     void openPreparedView(const QString &address);
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
     void handleUrlChanged(const QUrl &url);

@@ -1,4 +1,3 @@
-// Probes the X server named by DISPLAY with a connection that is closed at once.
 #include "platform/XServerProbe.h"
 
 #include <cstdlib>

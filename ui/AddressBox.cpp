@@ -2,6 +2,8 @@
 // keys and choices from the popup list; changes made from code stay silent.
 #include "ui/AddressBox.h"
 
+#include "ui/CursorBlinkRest.h"
+
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -46,6 +48,7 @@ AddressBox::AddressBox(QWidget *parent) : QComboBox(parent)
     // address, say) must reach Go whole.
     lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QComboBox::activated, this, &AddressBox::entryActivated);
+    new CursorBlinkRest(this);
     // Every change the line edit reports as an edit is the user's unless the program is
     // changing the text: keys, completion, a choice, pasting with the mouse.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
@@ -66,12 +69,12 @@ void AddressBox::SetText(const QString &text)
     AddressBoxState next = state();
     // The same text keeps caret and selection: a completion the user goes on typing into
     // survives the view reporting the address it already shows.
-    if (next.text != text)
-        next = { text, text.size(), text.size(), 0, next.itemIndex };
+    if (next.Text != text)
+        next = { text, text.size(), text.size(), 0, next.ItemIndex };
     // A text that is no longer the selected entry's leaves no entry selected, so that choosing
     // that entry again opens it again.
-    if (next.itemIndex >= 0 && itemText(next.itemIndex) != text)
-        next.itemIndex = -1;
+    if (next.ItemIndex >= 0 && itemText(next.ItemIndex) != text)
+        next.ItemIndex = -1;
     showState(next);
 }
 
@@ -262,16 +265,16 @@ void AddressBox::entryActivated(int index)
     // The combo box has already shown the entry; decide from the box as it was before.
     const AddressBoxDecision decision
         = DecideAddressBox(beforeChoice_, Items(), AddressBoxInput::Choose(index));
-    showState(decision.state);
-    if (decision.click)
+    showState(decision.State);
+    if (decision.Click)
         click();
 }
 
 void AddressBox::decide(const AddressBoxInput &input)
 {
     const AddressBoxDecision decision = DecideAddressBox(state(), Items(), input);
-    showState(decision.state);
-    if (decision.click)
+    showState(decision.State);
+    if (decision.Click)
         click();
 }
 
@@ -279,32 +282,32 @@ AddressBoxState AddressBox::state() const
 {
     const QLineEdit *edit = lineEdit();
     AddressBoxState state;
-    state.text = edit->text();
-    state.cursor = edit->cursorPosition();
+    state.Text = edit->text();
+    state.Cursor = edit->cursorPosition();
     if (edit->hasSelectedText()) {
-        state.selectionStart = edit->selectionStart();
-        state.selectionLength = edit->selectionLength();
+        state.SelectionStart = edit->selectionStart();
+        state.SelectionLength = edit->selectionLength();
     } else {
-        state.selectionStart = state.cursor;
+        state.SelectionStart = state.Cursor;
     }
-    state.itemIndex = currentIndex();
+    state.ItemIndex = currentIndex();
     return state;
 }
 
 void AddressBox::showState(const AddressBoxState &state)
 {
     QLineEdit *edit = lineEdit();
-    if (currentIndex() != state.itemIndex)
-        setCurrentIndex(state.itemIndex); // also writes the entry's text into the line edit
-    if (edit->text() != state.text) {
+    if (currentIndex() != state.ItemIndex)
+        setCurrentIndex(state.ItemIndex); // also writes the entry's text into the line edit
+    if (edit->text() != state.Text) {
         // Replacing the text as an edit keeps the line edit's undo history.
         edit->selectAll();
-        edit->insert(state.text);
+        edit->insert(state.Text);
     }
-    if (state.selectionLength > 0)
-        edit->setSelection(state.selectionStart, state.selectionLength);
+    if (state.SelectionLength > 0)
+        edit->setSelection(state.SelectionStart, state.SelectionLength);
     else
-        edit->setCursorPosition(state.cursor);
+        edit->setCursorPosition(state.Cursor);
     beforeChoice_ = state;
 }
 
@@ -321,6 +324,6 @@ void AddressBox::changeItems(const std::function<int()> &change)
     // The combo box moves its current entry and rewrites the text as items come and go; the
     // box keeps its text, caret and selection, and its selected entry as change tells.
     AddressBoxState kept = state();
-    kept.itemIndex = change();
+    kept.ItemIndex = change();
     showState(kept);
 }

@@ -1,4 +1,3 @@
-// Login dialog: the asking site and realm shown as plain text, user and password fields.
 #include "ui/AuthDialog.h"
 
 #include <QDialogButtonBox>

@@ -9,6 +9,7 @@
 #include "ui/DownloadNotice.h"
 #include "ui/FindBar.h"
 #include "ui/FullScreen.h"
+#include "ui/OtherProgramPrompt.h"
 #include "ui/PageDialogs.h"
 #include "ui/PagePrinter.h"
 
@@ -24,6 +25,7 @@ BrowserRuntime::BrowserRuntime(TEdgeBrowser *browser, QWidget *addressBox)
     });
     connect(browser, &TEdgeBrowser::PopupOpened, this,
             [this](QWebEngineView *popup) { Attach(popup, popup, nullptr); });
+    new OtherProgramPrompt(browser);
 }
 
 void BrowserRuntime::Attach(QWebEngineView *view, QWidget *scope, QWidget *addressBox)

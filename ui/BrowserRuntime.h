@@ -1,6 +1,7 @@
 // What a browser gives a page besides showing it: downloads, find, zoom and the other keys,
-// printing, full screen, logins and permission questions, certificate refusal and the crash
-// notice. Attached to the page area's view once it exists and to every window it opens.
+// printing, full screen, logins and permission questions, the question before a link starts
+// another program, certificate refusal and the crash notice. Attached to the page area's view once
+// it exists and to every window it opens.
 #pragma once
 
 #include <QList>

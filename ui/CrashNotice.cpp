@@ -1,4 +1,3 @@
-// The crash notice: shown on an abnormal end of the page's process, hidden on the next load.
 #include "ui/CrashNotice.h"
 
 #include <QEvent>

@@ -1,4 +1,3 @@
-// Download lines over the page: texts from the download's state, timed or clicked away.
 #include "ui/DownloadNotice.h"
 
 #include <QDir>

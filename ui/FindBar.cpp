@@ -1,4 +1,3 @@
-// The find bar: searches as the text changes, Enter / Shift+Enter step, Escape closes.
 #include "ui/FindBar.h"
 
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 #include "ui/FullScreen.h"
 
 #include "platform/WindowStacking.h"
+#include "ui/FullScreenNotice.h"
 
 #include <QShortcut>
 #include <QWebEnginePage>
@@ -15,6 +16,7 @@ FullScreen::FullScreen(QWebEngineView *view) : QObject(view), view_(view)
     escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), view, this, &FullScreen::Leave,
                             Qt::WindowShortcut);
     escape_->setEnabled(false);
+    notice_ = new FullScreenNotice(view);
 }
 
 void FullScreen::Leave()
@@ -61,6 +63,7 @@ void FullScreen::enter()
     window->showFullScreen();
     active_ = true;
     escape_->setEnabled(true);
+    notice_->Show(view_->url());
     emit Changed(true);
 }
 
@@ -68,6 +71,7 @@ void FullScreen::restore()
 {
     active_ = false;
     escape_->setEnabled(false);
+    notice_->Dismiss();
     if (QWidget *window = window_) {
         for (const QPointer<QWidget> &widget : std::as_const(hidden_))
             if (widget)

@@ -1,6 +1,7 @@
 // Full screen on a page's request (a video, for instance): the window holding the view fills
-// the screen with the view alone, at full opacity; Escape or the page leaves it, and the window
-// gets back its place, size, state, stay-on-top layer and opacity.
+// the screen with the view alone, at full opacity, and a notice says whose page it is and that
+// Escape leaves; Escape or the page leaves it, and the window gets back its place, size, state,
+// stay-on-top layer and opacity.
 #pragma once
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QRect>
 #include <QWebEngineFullScreenRequest>
 
+class FullScreenNotice;
 class QShortcut;
 class QWebEngineView;
 class QWidget;
@@ -33,6 +35,7 @@ private:
 
     QPointer<QWebEngineView> view_;
     QShortcut *escape_ = nullptr;
+    FullScreenNotice *notice_ = nullptr;
     bool active_ = false;
 
     // The window as it was before.

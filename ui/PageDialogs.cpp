@@ -1,4 +1,3 @@
-// Login, permission and certificate answers for one view's page.
 #include "ui/PageDialogs.h"
 
 #include "ui/AuthDialog.h"

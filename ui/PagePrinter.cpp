@@ -1,4 +1,3 @@
-// Print dialog and page printing for one view.
 #include "ui/PagePrinter.h"
 
 #include <QPrintDialog>

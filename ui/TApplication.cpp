@@ -1,5 +1,3 @@
-// The application object: tooltip timing for every window, the application title and the
-// standard error display.
 #include "ui/TApplication.h"
 
 #include "core/ApplicationTitle.h"

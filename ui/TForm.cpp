@@ -1,4 +1,3 @@
-// A top-level window that reports every change of its outer width to its resize handler.
 #include "ui/TForm.h"
 
 #include <QMoveEvent>

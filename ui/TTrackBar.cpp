@@ -1,5 +1,3 @@
-// The slider control whose Change signal fires once per user action, never for a value the
-// program sets.
 #include "ui/TTrackBar.h"
 
 #include <QStyleOptionSlider>

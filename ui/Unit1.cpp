@@ -7,6 +7,7 @@
 #include "core/BookmarkPlace.h"
 #include "core/DisplayPlatform.h"
 #include "core/OpacityText.h"
+#include "core/PageRequests.h"
 #include "core/PageTitle.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowOpacity.h"
@@ -403,6 +404,11 @@ void TForm1::ComboBox1Click()
     Button1Click();
 }
 
+void TForm1::RunAsHandler(std::function<void()> change)
+{
+    lookup_->Run([change = std::move(change)] { TApplication::Instance()->Guard(change); });
+}
+
 void TForm1::ComboBox1KeyPress(QChar &key)
 {
     // Enter neither inserts anything nor runs Go by itself.
@@ -441,6 +447,8 @@ void TForm1::EdgeBrowser1NewWindowRequested(NewWindowRequest &args)
     if (CheckBox2->isChecked())
         return;
     args.Set_Handled(true);
-    const QString address = args.Get_uri();
-    EdgeBrowser1->Navigate(address);
+    // Only a web address opens in place: a data: or file: page the engine would refuse as the
+    // page's own load must not become a load the browser started.
+    if (OpensInPlace(args.Uri()))
+        EdgeBrowser1->Navigate(args.Get_uri());
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class BookmarkFile;
@@ -79,6 +80,10 @@ public:
     void EdgeBrowser1ContentLoading(bool isErrorPage, quint64 navigationId);
     void EdgeBrowser1DocumentTitleChanged(const QString &documentTitle);
     void EdgeBrowser1NewWindowRequested(NewWindowRequest &args);
+
+    // Runs a change that comes from outside the window (an option command of another program)
+    // as the handlers above run: inside the error guard, after a title lookup that waits.
+    void RunAsHandler(std::function<void()> change);
 
     TToastMessage *Toast() const { return ToastMessage; }
     // True once the window was closed while a title lookup waited: the program ends, and a

@@ -1,5 +1,4 @@
-// The toast panel: its control tree, colours, icons and the two timers that slide it in and out.
-// The slide rules themselves live in core/ToastSlide; this class applies them to the widgets.
+// The slide rules live in core/ToastSlide; this class applies them to the widgets.
 #include "ui/uTToastMessage.h"
 
 #include "core/Exception.h"

@@ -1,4 +1,3 @@
-// Bounded in-memory cookie store over QNetworkCookieJar.
 #include "platform/net/CookieStore.h"
 
 #include <QHash>

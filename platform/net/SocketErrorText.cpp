@@ -1,4 +1,3 @@
-// Tables of socket error numbers: errno to Windows Sockets number, and number to text.
 #include "platform/net/SocketErrorText.h"
 
 #include <cerrno>

@@ -5,6 +5,7 @@
 #include <QString>
 
 // The numbers the client raises by name (the tables in SocketErrorText.cpp hold them all).
+constexpr int WsaAccessDenied = 10013; // a port no fetch may connect to
 constexpr int WsaAddressNotAvailable = 10049; // no port that could be connected to
 constexpr int WsaConnectionReset = 10054;
 constexpr int WsaTimedOut = 10060; // the connection attempt ran out of time

@@ -3,8 +3,10 @@
 #include "platform/net/TIdHTTP.h"
 
 #include "core/BodyDecoder.h"
+#include "core/EnvironmentProxy.h"
 #include "core/Exception.h"
 #include "core/HttpAddress.h"
+#include "core/RestrictedPorts.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/HttpErrors.h"
 #include "platform/net/TransferFailure.h"
@@ -17,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -70,6 +74,23 @@ QByteArray MultipartClosingDelimiter(const QByteArray &contentType)
     return {};
 }
 
+// The proxy as libcurl takes it. A SOCKS5 proxy is given the host name, as the web view gives
+// it; a SOCKS4 proxy gets the address looked up here.
+QByteArray ProxyUrl(const ProxyServer &proxy)
+{
+    const char *scheme = proxy.Type == ProxyServer::Http ? "http://"
+        : proxy.Type == ProxyServer::Socks4              ? "socks4://"
+                                                         : "socks5h://";
+    const QByteArray host = proxy.Host.contains(':') ? '[' + proxy.Host + ']' : proxy.Host;
+    return scheme + host + ':' + QByteArray::number(proxy.Port);
+}
+
+std::optional<QByteArray> ProcessVariable(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::optional<QByteArray>(value) : std::nullopt;
+}
+
 } // namespace
 
 // What one request/response exchange gathered; filled by libcurl's callbacks.
@@ -104,10 +125,35 @@ struct TIdHTTP::Exchange
     bool bodyComplete = false; // ended by its multipart closing boundary
     bool timedOut = false;
 
+    // A tunnel through the proxy: whether this transfer asked for one, and the status line
+    // of the proxy's answer.
+    bool sentConnect = false;
+    bool connectAnswered = false;
+    QByteArray proxyStatusLine;
+
     static size_t OnHeader(char *data, size_t size, size_t count, void *user);
     static size_t OnBody(char *data, size_t size, size_t count, void *user);
     static int OnProgress(void *user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up);
+    static int OnDebug(CURL *, curl_infotype type, char *data, size_t size, void *user);
 };
+
+// Installed only for a fetch through a proxy's tunnel: the proxy's answer to CONNECT never
+// reaches OnHeader (CURLOPT_SUPPRESS_CONNECT_HEADERS), but its status line is what a refusal
+// shows.
+int TIdHTTP::Exchange::OnDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    auto *x = static_cast<Exchange *>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        x->sentConnect = size >= 8 && std::memcmp(data, "CONNECT ", 8) == 0;
+        x->connectAnswered = false;
+    } else if (type == CURLINFO_HEADER_IN && x->sentConnect && !x->connectAnswered) {
+        x->connectAnswered = true;
+        x->proxyStatusLine = QByteArray(data, qsizetype(size));
+        while (x->proxyStatusLine.endsWith('\n') || x->proxyStatusLine.endsWith('\r'))
+            x->proxyStatusLine.chop(1);
+    }
+    return 0;
+}
 
 size_t TIdHTTP::Exchange::OnHeader(char *data, size_t size, size_t count, void *user)
 {
@@ -240,6 +286,8 @@ struct TIdHTTP::Private
     Limits limits;
     QByteArray extraCaFile;
     CookieStore cookies;
+    // The proxy of the environment, the web view's route, read when the client is made.
+    EnvironmentProxy proxies { ProcessVariable };
     // Abandon() may come from another thread: it shuts the open sockets down to wake libcurl.
     std::atomic<bool> abandoned { false };
     std::mutex socketsLock;
@@ -286,7 +334,12 @@ CURL *TIdHTTP::Private::NewHandle()
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, AllowedProtocols);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L); // redirects are counted and resolved here
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(c, CURLOPT_PROXY, ""); // direct, whatever the environment says
+    // The route (direct or the proxy) is chosen for each request as the web view chooses it;
+    // libcurl's own reading of the environment never applies.
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Exchange::OnDebug);
     curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     // A reply without a status line reaches us as body, so that its first line can be shown.
     curl_easy_setopt(c, CURLOPT_HTTP09_ALLOWED, 1L);
@@ -400,16 +453,29 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     if (abandoned.load())
         throw EAbort();
     const QByteArray host = ConnectHost(address);
-    if (host.isEmpty() || address.port < 0) {
+    // A page must not aim this GET at a mail or file server: a restricted port is refused here,
+    // before any connection, for a typed address and a redirect alike.
+    const bool restricted = IsRestrictedPort(address.port);
+    if (host.isEmpty() || address.port < 0 || restricted) {
         // Another host than the kept connection's, as far as it goes: that one is closed.
         if (!keptOrigin.isEmpty())
             NewConnectionCache();
-        throw EIdSocketError(host.isEmpty() ? WsaHostNotFound : WsaAddressNotAvailable);
+        throw EIdSocketError(host.isEmpty()   ? WsaHostNotFound
+                                 : restricted ? WsaAccessDenied
+                                              : WsaAddressNotAvailable);
     }
     const QByteArray bracketed = address.hostIsIpv6 ? '[' + host + ']' : host;
     const QByteArray origin
         = address.scheme.toLatin1() + "://" + bracketed + ':' + QByteArray::number(address.port);
-    const QByteArray target = RequestTarget(address);
+    const bool https = address.scheme == QLatin1String("https");
+    const std::optional<ProxyServer> proxy = proxies.For(address.scheme, host, address.port);
+    const bool proxyTunnel = proxy && https;
+    // Through an HTTP proxy, a plain request names the whole address; https goes through a
+    // tunnel (CONNECT), inside which the request is the same as on a direct connection.
+    const bool absoluteForm = proxy && !https && proxy->Type == ProxyServer::Http;
+    const QByteArray target = absoluteForm
+        ? address.scheme.toLatin1() + "://" + HostHeaderValue(address) + RequestTarget(address)
+        : RequestTarget(address);
     const QByteArray url = origin + '/';
     if (origin != keptOrigin) {
         if (!keptOrigin.isEmpty())
@@ -423,6 +489,8 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     const QByteArray cookieValue = cookies.HeaderValue(cookieUrl);
     if (!cookieValue.isEmpty())
         headerLines.append("Cookie: " + cookieValue);
+    if (absoluteForm)
+        headerLines.append("Proxy-Connection:"); // libcurl's own, left out: no other header
     curl_slist *headers = nullptr;
     for (const QByteArray &line : headerLines)
         headers = curl_slist_append(headers, line.constData());
@@ -438,8 +506,14 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_REQUEST_TARGET, target.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy ? ProxyUrl(*proxy).constData() : "");
+    // Only a host name this client looks up itself is looked up for IPv4 alone.
     curl_easy_setopt(c, CURLOPT_IPRESOLVE,
-                     address.hostIsIpv6 ? long(CURL_IPRESOLVE_WHATEVER) : long(CURL_IPRESOLVE_V4));
+                     address.hostIsIpv6 || (proxy && proxy->Type != ProxyServer::Socks4)
+                         ? long(CURL_IPRESOLVE_WHATEVER)
+                         : long(CURL_IPRESOLVE_V4));
+    curl_easy_setopt(c, CURLOPT_VERBOSE, long(proxyTunnel));
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &x);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, remaining.count())));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
                      long(std::max<qint64>(1, std::min(remaining, limits.idle).count())));
@@ -452,7 +526,12 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     if (abandoned.load())
         throw EAbort();
 
-    const TransferFailure failure = Failure(rc, x, address.scheme == QLatin1String("https"));
+    // A tunnel the proxy did not open carried no TLS: its failures are those of a plain
+    // connection, and a refusal shows the proxy's status line, as a failure status does.
+    long connectCode = 0;
+    curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    const bool tunnelRefused = x.sentConnect && (connectCode < 200 || connectCode > 299);
+    const TransferFailure failure = Failure(rc, x, https && !tunnelRefused);
 
     // Cookies of a response count even when its status is a failure.
     cookies.Store(x.setCookies, cookieUrl);
@@ -466,8 +545,12 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
         || (rc == CURLE_WRITE_ERROR && (x.switchedProtocols || x.bodyCapped || x.bodyComplete))
         || (rc == CURLE_PARTIAL_FILE && x.headersDone) // a short body is taken as it is
         || statusSuffices;
-    if (!finished)
+    if (!finished) {
+        if (tunnelRefused && x.connectAnswered)
+            throw EIdHTTPProtocolException(int(connectCode),
+                                           QString::fromLatin1(x.proxyStatusLine));
         RaiseTransferFailure(failure);
+    }
 }
 
 TransferFailure TIdHTTP::Private::Failure(CURLcode rc, const Exchange &x, bool https)

@@ -1,5 +1,6 @@
 // The page title client: one GET exchange per call over libcurl (OpenSSL for https), with its
-// own redirect handling, an in-memory cookie store and at most one kept-alive connection.
+// own redirect handling, an in-memory cookie store and at most one kept-alive connection, over
+// the web view's route (the proxy of the environment, or none).
 #pragma once
 
 #include <QString>
@@ -25,7 +26,7 @@ public:
 
     // Fetches the address (redirects followed) and returns the final body decoded by its
     // character set; empty after 101, 204 or the 15th redirect. Raises the errors of
-    // platform/net/HttpErrors.h.
+    // platform/net/HttpErrors.h. The proxy variables are read when the client is made.
     QString Get(const QString &address);
 
     // Safe from any thread: ends a Get running on another thread at once (its socket is shut

@@ -60,7 +60,7 @@ void RaiseTransferFailure(const TransferFailure &f)
     const CURLcode rc = f.code;
     if (f.lineTooLong || (rc == CURLE_OUT_OF_MEMORY && !f.headersDone))
         throw EIdMaxLineLengthExceeded();
-    if (rc == CURLE_COULDNT_RESOLVE_HOST)
+    if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY)
         throw EIdSocketError(WsaHostNotFound);
     if (rc == CURLE_OPERATION_TIMEDOUT || (rc == CURLE_ABORTED_BY_CALLBACK && f.timedOut)) {
         if (!f.connected)

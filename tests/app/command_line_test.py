@@ -1,21 +1,25 @@
 #!/usr/bin/python3
-# The real program's command line where it ends before any window: --help, --version and
-# mistakes print and exit without a display or web engine; and its desktop entry passes
-# desktop-file-validate and hands the launcher's address to the program.
+# The real program's command line where it ends before any window: --help, --version,
+# mistakes and the option commands print and exit without a display or web engine; and its
+# desktop entry passes desktop-file-validate, hands the launcher's address to the program and
+# offers the option commands as actions.
 # Usage: command_line_test.py <Quillmoor binary> <desktop entry>
 import os
 import subprocess
 import sys
 
 HELP_HEAD = "使い方: Quillmoor [オプション] [アドレス]"
+# A session bus nobody listens on: an option command never reaches the user's own copies.
+NO_BUS = "unix:path=/nonexistent/quillmoor-test-bus"
 
 
-def run(binary, *arguments):
+def run(binary, *arguments, wrapper=()):
     # No display of any kind, so a window or web engine that started would fail loudly.
     env = {name: value for name, value in os.environ.items()
            if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY")}
-    env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
-    result = subprocess.run([binary, *arguments], env=env, capture_output=True, timeout=20)
+    env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", DBUS_SESSION_BUS_ADDRESS=NO_BUS)
+    result = subprocess.run([*wrapper, binary, *arguments], env=env, capture_output=True,
+                            timeout=20)
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 
 
@@ -30,10 +34,20 @@ def main():
         (["--bogus", "--help"], 2, "", "不明なオプションです: bogus"),
         (["https://a.example/", "https://b.example/"], 2, "", "アドレスは一つだけ"),
         (["file://server/share/page.html"], 2, "", "ファイルのアドレスが正しくありません"),
+        # Option commands: a wrong value is refused before any bus is asked.
+        (["--opacity", "101"], 2, "", "使える値: 0 から 100 までの整数"),
+        (["--click-through", "sometimes"], 2, "", "使える値: on、off、toggle"),
+        (["--all-workspaces"], 2, "", "--all-workspaces には値が必要です"),
+        (["--on-top", "on", "https://a.example/"], 2, "", "アドレスと一緒には使えません"),
+        (["--on-top", "off"], 1, "", "Quillmoor: セッションバスに接続できない"),
     ]
     passed = failed = 0
+    # A bus of its own with no copy on it (dbus-run-session says a word of its own on stderr).
+    private_bus = ("dbus-run-session", "--")
+    cases.append((["--on-top", "toggle"], 1, "", "Quillmoor: 起動中の Quillmoor がありません。\n"))
     for arguments, status, out, err in cases:
-        code, stdout, stderr = run(binary, *arguments)
+        wrapper = private_bus if "toggle" in arguments else ()
+        code, stdout, stderr = run(binary, *arguments, wrapper=wrapper)
         problems = []
         if code != status:
             problems.append(f"exit {code}, expected {status}")
@@ -59,6 +73,14 @@ def main():
         problems.append("no line Exec=Quillmoor %u")
     if "MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;" not in lines:
         problems.append("MimeType is not http, https and text/html")
+    # A dock's menu offers the two options that matter most away from the window.
+    if "Actions=click-through;all-workspaces;" not in lines:
+        problems.append("no Actions for click-through and all workspaces")
+    for action, command in (("click-through", "Exec=Quillmoor --click-through toggle"),
+                            ("all-workspaces", "Exec=Quillmoor --all-workspaces toggle")):
+        header = f"[Desktop Action {action}]"
+        if header not in lines or command not in lines[lines.index(header):]:
+            problems.append(f"{header} does not run {command}")
     if problems:
         failed += 1
         print(f"FAIL desktop entry: {'; '.join(problems)}")

@@ -44,11 +44,11 @@ void PrintTo(const DecisionCase &c, std::ostream *os)
 std::string Show(const AddressBoxState &s)
 {
     return QStringLiteral("\"%1\" cursor %2 selection %3+%4 entry %5")
-        .arg(s.text)
-        .arg(s.cursor)
-        .arg(s.selectionStart)
-        .arg(s.selectionLength)
-        .arg(s.itemIndex)
+        .arg(s.Text)
+        .arg(s.Cursor)
+        .arg(s.SelectionStart)
+        .arg(s.SelectionLength)
+        .arg(s.ItemIndex)
         .toStdString();
 }
 
@@ -60,8 +60,8 @@ TEST_P(AddressBoxTable, Decides)
 {
     const DecisionCase &c = GetParam();
     const AddressBoxDecision decision = DecideAddressBox(c.before, Bookmarks, c.input);
-    EXPECT_EQ(Show(decision.state), Show(c.after));
-    EXPECT_EQ(decision.click, c.click);
+    EXPECT_EQ(Show(decision.State), Show(c.after));
+    EXPECT_EQ(decision.Click, c.click);
 }
 
 using In = AddressBoxInput;
@@ -145,8 +145,8 @@ TEST(DecideAddressBox, EmptyListNeverCompletesNorClicks)
 {
     for (const AddressBoxInput &input : { In::Typed(u"h"_qs), In::Nothing(), In::Choose(0) }) {
         const AddressBoxDecision decision = DecideAddressBox(AtEnd(u""_qs), {}, input);
-        EXPECT_FALSE(decision.click);
-        EXPECT_EQ(decision.state.itemIndex, -1);
+        EXPECT_FALSE(decision.Click);
+        EXPECT_EQ(decision.State.ItemIndex, -1);
     }
 }
 
@@ -154,7 +154,7 @@ TEST(DecideAddressBox, StalePositionsStayInsideText)
 {
     const AddressBoxDecision decision
         = DecideAddressBox({ u"ab"_qs, 9, 7, 5, -1 }, Bookmarks, In::Typed(u"c"_qs));
-    EXPECT_EQ(Show(decision.state), Show(AtEnd(u"abc"_qs)));
+    EXPECT_EQ(Show(decision.State), Show(AtEnd(u"abc"_qs)));
 }
 
 TEST(AddressBoxOwnership, ViewAddressWaitsOnlyForTextTheUserIsEditingInTheBox)

@@ -113,3 +113,76 @@ TEST(ParseCommandLine, PrintsAndExitsInsteadOfStarting)
             EXPECT_TRUE(line.Output.contains(QStringLiteral("Quillmoor --help"))) << seen;
     }
 }
+
+// The option commands replace the start: only the running copies are set.
+TEST(ParseCommandLine, OptionCommandsSetTheRunningCopiesInsteadOfStarting)
+{
+    using C = OptionChange;
+    const struct
+    {
+        QStringList arguments;
+        std::vector<std::pair<WindowOption, C::Kind>> changes;
+    } cases[] = {
+        { { "--click-through", "toggle" }, { { WindowOption::ClickThrough, C::Toggle } } },
+        { { "--all-workspaces", "on" }, { { WindowOption::AllWorkspaces, C::TurnOn } } },
+        { { "--on-top=off" }, { { WindowOption::OnTop, C::TurnOff } } },
+        { { "-on-top", "on" }, { { WindowOption::OnTop, C::TurnOn } } },
+        { { "--opacity", "50" }, { { WindowOption::Opacity, C::SetPercent } } },
+        // Several at once, each set on every copy; Qt's options change nothing here.
+        { { "--opacity", "30%", "-platform", "xcb", "--on-top", "toggle" },
+          { { WindowOption::OnTop, C::Toggle }, { WindowOption::Opacity, C::SetPercent } } },
+    };
+    for (const auto &c : cases) {
+        const CommandLine line = parse(c.arguments);
+        const std::string seen = c.arguments.join(u' ').toStdString();
+        ASSERT_EQ(line.What, CommandLine::SetRunningCopies)
+            << seen << ": " << line.Output.toStdString();
+        ASSERT_EQ(line.OptionChanges.size(), c.changes.size()) << seen;
+        for (size_t i = 0; i < c.changes.size(); ++i) {
+            EXPECT_EQ(line.OptionChanges[i].Option, c.changes[i].first) << seen;
+            EXPECT_EQ(line.OptionChanges[i].What, c.changes[i].second) << seen;
+        }
+    }
+    EXPECT_EQ(parse({ "--opacity", "30%" }).OptionChanges.at(0).Percent, 30);
+}
+
+TEST(ParseCommandLine, OptionCommandMistakesExitWithTwoNamingTheAcceptedValues)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char *outputHas;
+    } cases[] = {
+        { { "--on-top", "maybe" },
+          "--on-top の値が正しくありません: maybe\n使える値: on、off、toggle" },
+        { { "--click-through", "" }, "使える値: on、off、toggle" },
+        { { "--opacity", "101" }, "使える値: 0 から 100 までの整数" },
+        { { "--opacity", "-5" }, "--opacity の値が正しくありません: -5" },
+        { { "--all-workspaces" }, "--all-workspaces には値が必要です\n使える値: on、off、toggle" },
+        { { "--opacity" }, "--opacity には値が必要です\n使える値: 0 から 100" },
+        { { "--on-top", "on", "--on-top", "off" }, "--on-top は一度だけ指定できます" },
+        { { "--on-top", "on", "https://example.com/" }, "アドレスと一緒には使えません" },
+        // A mistake is refused before anything reaches a running copy, even beside good ones.
+        { { "--on-top", "on", "--opacity", "x" }, "--opacity の値が正しくありません: x" },
+    };
+    for (const auto &c : cases) {
+        const CommandLine line = parse(c.arguments);
+        const std::string seen = c.arguments.join(u' ').toStdString();
+        ASSERT_EQ(line.What, CommandLine::PrintAndExit) << seen;
+        EXPECT_EQ(line.ExitCode, 2) << seen;
+        EXPECT_TRUE(line.ToStandardError) << seen;
+        EXPECT_TRUE(line.OptionChanges.empty()) << seen;
+        EXPECT_TRUE(line.Output.contains(QString::fromUtf8(c.outputHas)))
+            << seen << ": " << line.Output.toStdString();
+    }
+}
+
+// The help lists the option commands and the window's keys for the same options.
+TEST(ParseCommandLine, HelpListsTheOptionCommandsAndKeys)
+{
+    const QString help = parse({ "--help" }).Output;
+    for (const char *part : { "--click-through on|off|toggle", "--all-workspaces on|off|toggle",
+                              "--on-top on|off|toggle", "--opacity N", "Ctrl+Shift+↑",
+                              "Ctrl+Shift+↓", "Ctrl+Shift を押したまま", "ホイール", "Esc" })
+        EXPECT_TRUE(help.contains(QString::fromUtf8(part))) << part;
+}

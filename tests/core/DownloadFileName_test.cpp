@@ -31,11 +31,72 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase { "", "download" }, NameCase { "  . hidden.txt ", "hidden.txt" },
                       NameCase { "a\nb\tc.txt", "a_b_c.txt" }));
 
-TEST(SafeDownloadName, CutsLongNamesButKeepsTheExtension)
+struct LongNameCase
 {
-    const QString name = SafeDownloadName(QString(300, u'x') + QStringLiteral(".zip"));
-    EXPECT_LE(name.size(), 200);
-    EXPECT_TRUE(name.endsWith(QStringLiteral("x.zip")));
+    const char *what;
+    QString suggested;
+    const char *extension; // kept whole at the end
+};
+
+void PrintTo(const LongNameCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
+class SafeDownloadNameLongCases : public ::testing::TestWithParam<LongNameCase>
+{
+};
+
+QString Repeated(const char16_t *piece, int count)
+{
+    return QString::fromUtf16(piece).repeated(count);
+}
+
+// A name fits the 255 bytes of a file system even while downloading under a numbered name, is
+// the start of the suggested one, ends where a character ends, and keeps its extension.
+TEST_P(SafeDownloadNameLongCases, FitsInBytesAndKeepsTheExtension)
+{
+    const LongNameCase &c = GetParam();
+    const QString name = SafeDownloadName(c.suggested);
+    const QString extension = QString::fromUtf8(c.extension);
+    EXPECT_LE(NumberedFileName(name, 9999).append(u".download"_qs).toUtf8().size(), 255);
+    ASSERT_TRUE(name.endsWith(extension)) << name.toStdString();
+    const QString stem = name.left(name.size() - extension.size());
+    ASSERT_FALSE(stem.isEmpty());
+    ASSERT_TRUE(c.suggested.startsWith(stem));
+    EXPECT_GT(name.toUtf8().size(), 255 - 9 - 7 - 4) << "cut more than needed";
+    const QChar next = c.suggested.at(stem.size());
+    EXPECT_FALSE(next.isLowSurrogate()) << "a surrogate pair was split";
+    EXPECT_NE(next.category(), QChar::Mark_NonSpacing) << "an accent was parted from its letter";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SafeDownloadNameLongCases,
+    ::testing::Values(
+        LongNameCase { "Latin", QString(300, u'x') + u".zip"_qs, ".zip" },
+        LongNameCase { "Japanese, 200 characters", Repeated(u"議事録", 67) + u".pdf"_qs, ".pdf" },
+        LongNameCase { "Japanese, compound extension", Repeated(u"資料", 100) + u".tar.gz"_qs,
+                       ".tar.gz" },
+        LongNameCase { "emoji", Repeated(u"\U0001F600", 80) + u".txt"_qs, ".txt" },
+        LongNameCase { "accents", Repeated(u"e\u0301", 150) + u".txt"_qs, ".txt" },
+        LongNameCase { "mixed widths", Repeated(u"a\u00e9\u65e5\U0001F600", 40) + u".html"_qs,
+                       ".html" }));
+
+TEST(SafeDownloadName, KeepsANameThatFitsExactly)
+{
+    const QString fits = QString(235, u'x') + u".bin"_qs; // 239 bytes
+    EXPECT_EQ(SafeDownloadName(fits), fits);
+    EXPECT_EQ(SafeDownloadName(u"\u65e5"_qs.repeated(78) + u".bin"_qs).size(), 78 + 4);
+    EXPECT_EQ(SafeDownloadName(u"\u65e5"_qs.repeated(79) + u".bin"_qs).size(), 78 + 4);
+}
+
+TEST(SafeDownloadName, CutsAnEndlessAccentBetweenItsCodePoints)
+{
+    // One character as the reader sees it, longer than any file name can be.
+    const QString name = SafeDownloadName(u"a"_qs + QString(400, QChar(0x0301)) + u".txt"_qs);
+    EXPECT_LE(name.toUtf8().size(), 239);
+    EXPECT_TRUE(name.startsWith(u"a\u0301"_qs));
+    EXPECT_TRUE(name.endsWith(u".txt"_qs));
 }
 
 struct NumberCase

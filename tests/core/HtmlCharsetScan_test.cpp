@@ -33,8 +33,8 @@ TEST_P(ScanHtmlCharsetDeclarationsTable, FindsWhatCounts)
 {
     const Case &c = GetParam();
     const HtmlCharsetDeclarations found = ScanHtmlCharsetDeclarations(c.document);
-    EXPECT_EQ(found.metaCharset, c.metaCharset);
-    EXPECT_EQ(found.contentType, c.contentType);
+    EXPECT_EQ(found.MetaCharset, c.metaCharset);
+    EXPECT_EQ(found.ContentType, c.contentType);
 }
 
 const std::nullopt_t none = std::nullopt;
@@ -159,9 +159,9 @@ TEST(ScanHtmlCharsetDeclarations, StopsAtTheLimit)
     const QByteArray tail = "</script><meta charset=EUC-JP>";
     const qsizetype room = HtmlCharsetScanLimit - head.size() - tail.size();
     const QByteArray within = head + QByteArray(room, 'x') + tail;
-    EXPECT_EQ(ScanHtmlCharsetDeclarations(within).metaCharset, "EUC-JP");
+    EXPECT_EQ(ScanHtmlCharsetDeclarations(within).MetaCharset, "EUC-JP");
     const QByteArray beyond = head + QByteArray(room + 1, 'x') + tail;
-    EXPECT_EQ(ScanHtmlCharsetDeclarations(beyond).metaCharset, std::nullopt);
+    EXPECT_EQ(ScanHtmlCharsetDeclarations(beyond).MetaCharset, std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Address splitting, request target, Host value and redirect resolution, as tables.
 #include "core/HttpAddress.h"
 
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,5 +123,53 @@ INSTANTIATE_TEST_SUITE_P(
                     LocationCase { u"http://[::1]:8/a", u"b", u"http://[::1]:8/b" },
                     LocationCase { u"http://h/a", u"\\x\\y?z\\w", u"http://h/x/y?z\\w" },
                     LocationCase { u"http://h/a", u"ftp://h/x", u"ftp://h/x" }));
+
+// The view is handed the address as the client reads it: the host QUrl finds in the view's
+// address is the host the client connects to.
+struct ViewCase
+{
+    const char16_t *typed;
+    const char16_t *forView;
+    const char *host;
+};
+
+class ViewAddressTable : public testing::TestWithParam<ViewCase>
+{
+};
+
+TEST_P(ViewAddressTable, OpensWhereTheClientFetches)
+{
+    const ViewCase &c = GetParam();
+    const QString typed = QString::fromUtf16(c.typed);
+    const QString forView = ViewAddress(typed);
+    EXPECT_EQ(forView, QString::fromUtf16(c.forView));
+    const auto client = SplitHttpAddress(typed);
+    ASSERT_TRUE(client.has_value());
+    EXPECT_EQ(ConnectHost(*client).toLower(), QByteArray(c.host));
+    EXPECT_EQ(QUrl(forView).host(), QLatin1String(c.host));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, ViewAddressTable,
+    testing::Values(ViewCase { u"https://good\\@evil/", u"https://good/@evil/", "good" },
+                    ViewCase { u"https://good\\.evil.example/", u"https://good/.evil.example/",
+                               "good" },
+                    ViewCase { u"http://good\\\\evil/x", u"http://good//evil/x", "good" },
+                    ViewCase { u"http://evil.example\\@good.example:8080/",
+                               u"http://evil.example/@good.example:8080/", "evil.example" },
+                    ViewCase { u"http://h\\a\\b?x\\y#z\\w", u"http://h/a/b?x\\y#z\\w", "h" },
+                    ViewCase { u"http://h/a#f\\g?x\\y", u"http://h/a#f\\g?x\\y", "h" },
+                    ViewCase { u"HTTPS://Good\\@evil/", u"HTTPS://Good/@evil/", "good" },
+                    ViewCase { u"https://example.com/a/b?q=1", u"https://example.com/a/b?q=1",
+                               "example.com" }));
+
+TEST(ViewAddress, LeavesOtherAddressesAsTheyAre)
+{
+    for (const char16_t *text : { u"file:///tmp/a\\b.html", u"about:blank", u"data:text/html,a\\b",
+                                  u"words https://a\\b", u"ftp://h\\x/", u"" }) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        EXPECT_EQ(ViewAddress(QString::fromUtf16(text)), QString::fromUtf16(text));
+    }
+}
 
 } // namespace

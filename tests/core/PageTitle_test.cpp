@@ -137,7 +137,7 @@ std::optional<QString> Reference(const QString &body)
 {
     static const Pcre2Pattern pattern(TitlePattern);
     const auto match = pattern.Search(body);
-    return match.found ? std::optional<QString>(match.group1) : std::nullopt;
+    return match.Found ? std::optional<QString>(match.Group1) : std::nullopt;
 }
 
 TEST(ExtractPageTitle, AgreesWithPatternOnGeneratedBodies)

@@ -32,8 +32,8 @@ TEST(Pcre2Pattern, DotCrossesOtherCharacters)
                                      u"\u2027"_qs, u"\u202A"_qs, u"\u3000"_qs, u"\U0001F600"_qs };
     for (const QString &middle : middles) {
         const auto match = pattern.Search(u"a"_qs + middle + u"b"_qs);
-        EXPECT_TRUE(match.found);
-        EXPECT_EQ(match.group1, middle);
+        EXPECT_TRUE(match.Found);
+        EXPECT_EQ(match.Group1, middle);
     }
 }
 
@@ -51,8 +51,8 @@ TEST(Pcre2Pattern, IsCaseSensitiveAndUnanchored)
     const Pcre2Pattern pattern(QStringLiteral("<b>(x)"));
     EXPECT_FALSE(pattern.Contains(u"<B>x"));
     const auto match = pattern.Search(u"zz <b>x <b>x");
-    EXPECT_TRUE(match.found);
-    EXPECT_EQ(match.group1, u"x"_qs);
+    EXPECT_TRUE(match.Found);
+    EXPECT_EQ(match.Group1, u"x"_qs);
 }
 
 TEST(Pcre2Pattern, RefusesEmptyMatch)
@@ -67,8 +67,8 @@ TEST(Pcre2Pattern, UnsetGroupGivesEmptyText)
 {
     const Pcre2Pattern pattern(QStringLiteral("x(y)?"));
     const auto match = pattern.Search(u"x");
-    EXPECT_TRUE(match.found);
-    EXPECT_TRUE(match.group1.isEmpty());
+    EXPECT_TRUE(match.Found);
+    EXPECT_TRUE(match.Group1.isEmpty());
 }
 
 TEST(Pcre2Pattern, BadPatternThrows)

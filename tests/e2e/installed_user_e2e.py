@@ -5,14 +5,17 @@
 # private desktop (tools/with-desktop); tests/e2e/run-installed-user.sh sets it up.
 # Usage: installed_user_e2e.py <installed Quillmoor> <folder for logs>
 import os
+import struct
 import sys
 import tempfile
 import time
+import urllib.parse
+import zlib
 
 from desktop import (Atspi, StepFailed, centre, click_at, client_geometry, expect, extents, find,
                      find_all, has_state, key, text_of, tree_text, type_text, wait_for,
                      window_name)
-from pages import PAGES, PageServer
+from pages import PAGES, PageServer, local_page
 from session import Run, Steps
 
 BOM = b"\xef\xbb\xbf"
@@ -29,11 +32,12 @@ class User:
         self.data_file = os.path.join(self.home, ".local", "share", "Quillmoor", "MyApp.dat")
         self.runs = 0
 
-    def start(self, address):
+    def start(self, address, desktop_env=None):
         self.runs += 1
         env = {name: value for name, value in os.environ.items()
                if not name.startswith(("XDG_", "QTWEBENGINE_"))}
         env.update(HOME=self.home, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.update(desktop_env or {})
         # Started from the home folder, as a desktop launcher does.
         run = Run([self.binary, address], self.artifacts, f"run{self.runs}", env=env,
                   cwd=self.home)
@@ -168,6 +172,126 @@ def sandboxed(run):
           f"under a seccomp filter, in their own user namespace", flush=True)
 
 
+def png(width, height):
+    """A plain red picture of the given size."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    rows = b"".join(b"\0" + b"\xff\0\0" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def save_download(user, server):
+    """A page saved into Downloads with its picture, beside a file the user keeps private."""
+    folder = os.path.join(user.home, "Downloads")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "invoice.html"), "wb") as f:
+        f.write(local_page(server.url("/report.html")))
+    with open(os.path.join(folder, "own.png"), "wb") as f:
+        f.write(png(7, 5))
+    with open(os.path.join(folder, "secret.txt"), "w") as f:
+        f.write("PRIVATE KEY")
+    return os.path.join(folder, "invoice.html")
+
+
+def local_page_reads_nothing(server):
+    def report():
+        found = [r for r in server.requests() if r.startswith("/report.html?")]
+        return bool(found), found
+    found = wait_for(report, "the local page's report", timeout=60)
+    read = dict(urllib.parse.parse_qsl(found[0].split("?", 1)[1]))
+    wanted = {"image": "7x5", "fetch": "blocked", "system": "blocked", "xhr": "blocked"}
+    expect(read == wanted, f"its own image shown and no other file read: {wanted}", read)
+    expect(all("PRIVATE" not in r for r in server.requests()), "the secret never reaches a server",
+           server.requests())
+
+
+def register_test_handler(user):
+    """A program of the desktop for x-qm-test: links, in the user's own folders, that notes
+    each link it is started for."""
+    handled = os.path.join(user.home, "handled.txt")
+    script = os.path.join(user.home, "qm-test-handler")
+    with open(script, "w") as f:
+        f.write(f'#!/bin/sh\necho "$1" >> {handled}\n')
+    os.chmod(script, 0o755)
+    applications = os.path.join(user.home, ".local", "share", "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "qm-test-handler.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=QM Test Handler\n"
+                f"Exec={script} %u\nMimeType=x-scheme-handler/x-qm-test;\nNoDisplay=true\n")
+    config = os.path.join(user.home, ".config")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/x-qm-test=qm-test-handler.desktop\n")
+    return handled
+
+
+def page_centre(run):
+    x, y, w, h = client_geometry(run.window())
+    return x + w // 2, y + h // 2
+
+
+def question_buttons(run):
+    def shown():
+        buttons = [b for b in find_all(run.app(), "push button")
+                   if b.get_name() in ("はい", "いいえ") and has_state(b, Atspi.StateType.SHOWING)]
+        return len(buttons) == 2, buttons
+    return {b.get_name(): b for b in wait_for(shown, "the question's はい and いいえ", timeout=5)}
+
+
+def ask_with_a_click(run):
+    """Clicks the link until the question comes up; checks what it says."""
+    for _ in range(5):
+        click_at(*page_centre(run))
+        try:
+            buttons = question_buttons(run)
+            break
+        except StepFailed:
+            continue
+    else:
+        raise StepFailed("expected a question after a click on the link; none came")
+    texts = [n.get_name() + text_of(n) for n in find_all(run.app(), "label")]
+    expect(any("x-qm-test:" in t and "QM Test Handler" in t for t in texts),
+           "the question names the scheme and the program", texts)
+    return buttons
+
+
+def other_program_after_yes_only(run, handled):
+    click_at(*centre(ask_with_a_click(run)["いいえ"]))
+    wait_for(lambda: (not any(b.get_name() == "いいえ" and has_state(b, Atspi.StateType.SHOWING)
+                              for b in find_all(run.app(), "push button")), "still open"),
+             "the question to close", timeout=10)
+    time.sleep(3)  # time enough for a program the answer had started
+    expect(not os.path.exists(handled), "nothing started after いいえ", "the handler ran")
+    click_at(*centre(ask_with_a_click(run)["はい"]))
+    wait_for(lambda: (os.path.exists(handled), "no note yet"), "the handler started", timeout=20)
+    time.sleep(1)
+    lines = open(handled).read().split()
+    expect(lines == ["x-qm-test:e2e-hello"], "the handler started once, for the link", lines)
+
+
+def data_window_leaves_the_page(run, server, address, title):
+    before = server.count("/clicked")
+    for _ in range(5):
+        click_at(*page_centre(run))
+        try:
+            wait_for(lambda: (server.count("/clicked") > before, server.count("/clicked")),
+                     "the page to take the click", timeout=4)
+            break
+        except StepFailed:
+            continue
+    else:
+        raise StepFailed("expected the page to take a click; it did not")
+    time.sleep(2)  # the view's answer to window.open arrives by then
+    expect(run.address_text() == address, f"the address box still at {address}",
+           run.address_text())
+    windows = run.x_windows()
+    expect([window_name(w) for w in windows] == [title], f"one window, captioned {title!r}",
+           [window_name(w) for w in windows])
+
+
 def file_holds(user, wanted):
     expect(os.path.exists(user.data_file), f"{user.data_file} written", "no file")
     data = open(user.data_file, "rb").read()
@@ -234,6 +358,24 @@ def main():
         steps("restart: exactly that bookmark is back", list_is, run, [second])
         steps("closed", closed, run)
         steps("the file is unchanged by a run without changes", file_holds, user, [second])
+
+        invoice = save_download(user, server)
+        run = user.start(invoice)
+        steps("a saved page opened from disk shows its image and reads no other file",
+              local_page_reads_nothing, server)
+        steps("closed", closed, run)
+
+        handled = register_test_handler(user)
+        scheme, scheme_title = server.url("/scheme.html"), PAGES["/scheme.html"][0]
+        run = user.start(scheme, {"XDG_CURRENT_DESKTOP": "GNOME"})
+        steps("a page with a link to another program's scheme", caption_is, run, scheme_title)
+        steps("the program starts only after はい, not after いいえ",
+              other_program_after_yes_only, run, handled)
+        data, data_title = server.url("/dataopen.html"), PAGES["/dataopen.html"][0]
+        steps("a page that opens a data: window on a click", open_address, run, data, data_title)
+        steps("the click leaves the page where it is", data_window_leaves_the_page, run, server,
+              data, data_title)
+        steps("closed", closed, run)
     finally:
         if run is not None:
             run.kill()

@@ -16,6 +16,12 @@ PAGES = {
     "/untitled.html": ("", (120, 60, 0)),
     "/popups.html": ("Quillmoor E2E 窓", (90, 90, 200)),
     "/opened.html": ("Quillmoor E2E 新窓", (0, 200, 200)),
+    # A link, over the whole page, to a scheme only a program of the desktop handles.
+    "/scheme.html": ("Quillmoor E2E 外部", (160, 160, 0)),
+    # A click anywhere asks for a new window at a data: address.
+    "/dataopen.html": ("Quillmoor E2E データ窓", (160, 0, 60)),
+    # Where a local page reports what its script could read (in the query).
+    "/report.html": ("Quillmoor E2E 報告", (60, 160, 160)),
 }
 
 # Scripts some pages carry besides their title and colour.
@@ -27,11 +33,46 @@ SCRIPTS = {
 }
 
 
-def page_body(title, colour, script=""):
+# What some pages hold besides their heading.
+BODIES = {
+    "/scheme.html": "<a href=\"x-qm-test:e2e-hello\" style=\"position:absolute;inset:0\">"
+                    "other program</a>",
+    "/dataopen.html": "<div style=\"position:absolute;inset:0\" onclick=\"window.open("
+                      "'data:text/html,opened'); fetch('/clicked')\"></div>",
+}
+
+
+def page_body(title, colour, script="", body=""):
     r, g, b = colour
     return (f"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>{title}</title>"
             f"<style>html,body{{margin:0;height:100%;overflow:hidden;background:rgb({r},{g},{b})}}</style>"
-            f"{script}</head><body><h1>{title}</h1></body></html>").encode("utf-8")
+            f"{script}</head><body><h1>{title}</h1>{body}</body></html>").encode("utf-8")
+
+
+# A page saved from the web and opened from disk: its script tries to read a file beside it
+# and another in the system, waits for its own image, then carries what it found to a server.
+def local_page(report_url):
+    return ("""<!DOCTYPE html><html><head><meta charset="utf-8"><title>invoice</title></head>
+<body><img id="own" src="own.png"><script>
+const found = {};
+function note(name, value) {
+  found[name] = String(value).trim();
+  if (Object.keys(found).length == 4)
+    location.href = '%s?' + new URLSearchParams(found);
+}
+const own = document.getElementById('own');
+own.onload = () => note('image', own.naturalWidth + 'x' + own.naturalHeight);
+own.onerror = () => note('image', 'blocked');
+const secret = location.href.replace(/[^/]*$/, 'secret.txt');
+fetch(secret).then(r => r.text()).then(t => note('fetch', t), () => note('fetch', 'blocked'));
+fetch('file:///etc/hostname').then(r => r.text())
+  .then(t => note('system', t ? 'read' : 'empty'), () => note('system', 'blocked'));
+const xhr = new XMLHttpRequest();
+xhr.open('GET', secret);
+xhr.onload = () => note('xhr', xhr.responseText);
+xhr.onerror = () => note('xhr', 'blocked');
+xhr.send();
+</script></body></html>""" % report_url).encode("utf-8")
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -39,11 +80,12 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.server.requests.append(self.path)
-        page = PAGES.get(self.path)
+        page = PAGES.get(self.path.split("?", 1)[0])
         if page is None:
             status, body = "404 Not Found", b"<html><body>not here</body></html>"
         else:
-            status, body = "200 OK", page_body(*page, SCRIPTS.get(self.path, ""))
+            path = self.path.split("?", 1)[0]
+            status, body = "200 OK", page_body(*page, SCRIPTS.get(path, ""), BODIES.get(path, ""))
         head = (f"HTTP/1.1 {status}\r\nContent-Type: text/html; charset=utf-8\r\n"
                 f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n").encode("ascii")
         self.wfile.write(head + body)
@@ -99,6 +141,9 @@ class PageServer:
 
     def count(self, path):
         return self._server.requests.count(path)
+
+    def requests(self):
+        return list(self._server.requests)
 
     def stop(self):
         self._server.shutdown()

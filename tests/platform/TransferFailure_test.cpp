@@ -77,8 +77,9 @@ TEST(TransferFailure, TlsReceiveFailureGivesTheTlsText)
 
 TEST(TransferFailure, LimitsAndLookups)
 {
-    EXPECT_EQ(MessageOf(Failure(CURLE_COULDNT_RESOLVE_HOST)),
-              u"Socket エラー # 11001\r\nホストが見つかりません。"_qs);
+    for (const CURLcode code : { CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_RESOLVE_PROXY })
+        EXPECT_EQ(MessageOf(Failure(code)), u"Socket エラー # 11001\r\nホストが見つかりません。"_qs)
+            << curl_easy_strerror(code);
     TransferFailure timedOut = Failure(CURLE_ABORTED_BY_CALLBACK);
     timedOut.timedOut = true;
     EXPECT_EQ(MessageOf(timedOut), u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_qs);

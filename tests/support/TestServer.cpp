@@ -169,6 +169,44 @@ void TestServer::Connection::Reset()
     // The RST goes out when the descriptor is closed by the server thread below.
 }
 
+namespace {
+
+bool SendAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestServer::Connection::Relay(int fd)
+{
+    if (!SendAll(fd, buffer_.constData(), buffer_.size()))
+        return;
+    buffer_.clear();
+    char chunk[16384];
+    while (!server_.stopping_) {
+        pollfd p[2] = { { fd_, POLLIN, 0 }, { fd, POLLIN, 0 } };
+        if (::poll(p, 2, 100) < 0 && errno != EINTR)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = ::recv(p[i].fd, chunk, sizeof chunk, 0);
+            if (n <= 0 || !SendAll(p[1 - i].fd, chunk, n))
+                return;
+        }
+    }
+}
+
 bool TestServer::Connection::WaitForStop(int ms)
 {
     std::unique_lock lock(server_.mutex_);
@@ -215,11 +253,13 @@ TestServer::TestServer(Handler handler, Options options)
         sockaddr_in6 a {};
         a.sin6_family = AF_INET6;
         a.sin6_addr = in6addr_loopback;
+        a.sin6_port = htons(options_.port);
         bound = ::bind(listenFd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
     } else {
         sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(options_.port);
         bound = ::bind(listenFd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
     }
     if (bound != 0 || ::listen(listenFd_, 128) != 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {

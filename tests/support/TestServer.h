@@ -49,6 +49,9 @@ public:
         void Close();
         // Abortive close: the peer sees a connection reset once the handler returns.
         void Reset();
+        // Copies bytes both ways between this plain connection and the socket fd (bytes read
+        // past the request head first) until either side closes or the server stops.
+        void Relay(int fd);
         // Sleeps until the server stops or ms pass; true when the server stops.
         bool WaitForStop(int ms);
         bool Stopping() const;
@@ -74,6 +77,7 @@ public:
         QString certFile; // TLS when set, with keyFile
         QString keyFile;
         int maxTlsVersion = 0; // e.g. TLS1_1_VERSION (legacy ciphers allowed then); 0: default
+        quint16 port = 0; // 0: a free port
     };
 
     explicit TestServer(Handler handler);

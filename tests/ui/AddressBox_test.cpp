@@ -1,17 +1,22 @@
 // The address box under real key presses and list choices: when it raises Click, with which
 // text, and that nothing done from code raises it.
 #include "ui/AddressBox.h"
+#include "ui/CursorBlinkRest.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -403,6 +408,54 @@ TEST_F(AddressBoxTest, ViewAddressReplacesTextThatWentToGo)
     box->SetText(u"set"_qs);
     box->ShowViewAddress(view);
     EXPECT_EQ(box->Text(), view);
+}
+
+// Counts the line edit's redraws: a blinking cursor redraws it twice per flash period.
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+int PaintsOver(QLineEdit *edit, std::chrono::milliseconds span)
+{
+    PaintCount count;
+    edit->installEventFilter(&count);
+    QTest::qWait(int(span.count()));
+    edit->removeEventFilter(&count);
+    return count.paints;
+}
+
+TEST_F(AddressBoxTest, CursorRestsAfterTheBlinkTimeAndBlinksAgainOnTyping)
+{
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    ASSERT_GE(flashTime, 100) << "the desktop must blink for this test";
+    const auto flashes = std::chrono::milliseconds(flashTime * 2);
+    QWindow *window = box->window()->windowHandle();
+
+    QTest::keyClick(window, Qt::Key_A);
+    EXPECT_GE(PaintsOver(box->lineEdit(), flashes), 2) << "blinks after a key";
+
+    QTest::qWait(int(std::chrono::milliseconds(CursorBlinkRest::BlinkTime).count()));
+    EXPECT_EQ(PaintsOver(box->lineEdit(), flashes), 0) << "rests once the blink time is over";
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+
+    QTest::keyClick(window, Qt::Key_B);
+    EXPECT_EQ(box->Text(), u"ab"_qs);
+    EXPECT_GE(PaintsOver(box->lineEdit(), flashes), 2) << "blinks again after a key";
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
+
+    // Leaving the box gives the other text fields their blinking back at once.
+    QTest::qWait(int(std::chrono::milliseconds(CursorBlinkRest::BlinkTime).count()));
+    box->clearFocus();
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
 }
 
 } // namespace

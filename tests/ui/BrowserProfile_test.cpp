@@ -1,9 +1,13 @@
 // The browser profile is kept on disk in the program's standard data place: a cookie and local
-// storage set by a page in one run of the program are there in the next run.
+// storage set by a page in one run of the program are there in the next run. A local page shows
+// its own image but its scripts read no other local file.
 #include "platform/TEdgeBrowser.h"
 #include "support/RouteServer.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -142,6 +146,77 @@ TEST_F(BrowserProfile, SurvivesARestart)
     std::lock_guard lock(mutex);
     ASSERT_EQ(readHeads.size(), 1);
     EXPECT_TRUE(readHeads.first().contains("\r\nCookie: session=abc123\r\n"));
+}
+
+// A downloaded page opened from disk tries every way a script has to read another local file;
+// its title reports what each gave. Its own image, beside it, must still show.
+const char *const LocalPage = R"html(<html><head><title>local</title></head><body>
+<img id="own" src="own.png">
+<iframe id="frame" src="secret.txt"></iframe>
+<script>
+const secret = location.href.replace(/[^/]*$/, 'secret.txt');
+const found = {};
+function report() {
+  if (Object.keys(found).length == 5) document.title = 'done:' + JSON.stringify(found);
+}
+function note(name, value) { found[name] = String(value).trim(); report(); }
+const own = document.getElementById('own');
+own.onload = () => note('image', own.naturalWidth + 'x' + own.naturalHeight);
+own.onerror = () => note('image', 'blocked');
+fetch(secret).then(r => r.text()).then(t => note('fetch', t), () => note('fetch', 'blocked'));
+fetch('file:///etc/hostname').then(r => r.text())
+  .then(t => note('fetch elsewhere', t ? 'read' : 'empty'), () => note('fetch elsewhere', 'blocked'));
+try {
+  const xhr = new XMLHttpRequest();
+  xhr.open('GET', secret);
+  xhr.onload = () => note('xhr', xhr.responseText);
+  xhr.onerror = () => note('xhr', 'blocked');
+  xhr.send();
+} catch (e) { note('xhr', 'blocked'); }
+const frame = document.getElementById('frame');
+frame.onload = () => {
+  try { note('frame', frame.contentDocument.body.innerText); }
+  catch (e) { note('frame', 'blocked'); }
+};
+</script></body></html>)html";
+
+TEST(LocalPage, ShowsItsOwnImageAndReadsNoOtherFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("invoice.html", LocalPage);
+    write("secret.txt", "private key");
+    QImage image(7, 5, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("own.png"))));
+
+    TEdgeBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    browser.Navigate(QUrl::fromLocalFile(dir.filePath(QStringLiteral("invoice.html"))).toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.View() != nullptr; }, Timeout));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return browser.View()->title().startsWith("done:"); }, Timeout))
+        << browser.View()->title().toStdString();
+    const QJsonObject found
+        = QJsonDocument::fromJson(browser.View()->title().mid(5).toUtf8()).object();
+    const struct
+    {
+        const char *way;
+        const char *result;
+    } cases[] = {
+        { "image", "7x5" },   { "fetch", "blocked" }, { "fetch elsewhere", "blocked" },
+        { "xhr", "blocked" }, { "frame", "blocked" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        EXPECT_EQ(found.value(QLatin1String(c.way)).toString(), QLatin1String(c.result));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The browser runtime inside the real main window: Ctrl+L reaches the address box without
-// running Go, "open link in new window" follows CheckBox2, and full screen hides the bars and
-// gives the window back with its stay-on-top state and opacity.
+// running Go, "open link in new window" follows CheckBox2, a link of another program's scheme
+// starts it only after "Yes", and full screen hides the bars, says how to leave and gives the
+// window back with its stay-on-top state and opacity.
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowStacking.h"
 #include "support/PageInput.h"
@@ -12,9 +13,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -24,6 +28,7 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -33,8 +38,23 @@ constexpr int Timeout = 20000;
 const QByteArray StartPage = R"html(<html><head><title>Start</title>
 <style>html, body { margin: 0; width: 100%; height: 100% } #link { position: absolute;
 left: 10px; top: 10px; width: 120px; height: 30px; display: block }</style></head>
-<body onclick="if (event.target.id !== 'link') document.documentElement.requestFullscreen()">
-<a id="link" href="/second" target="_blank">second page</a></body></html>)html";
+<body onclick="if (event.target.tagName !== 'A') document.documentElement.requestFullscreen()">
+<a id="link" href="/second" target="_blank">second page</a>
+<a id="other" href="x-qm-test:hello" style="position: absolute; left: 10px; top: 60px;
+width: 120px; height: 30px; display: block">other program</a></body></html>)html";
+
+// Stands in for the desktop: QDesktopServices hands it what would go to the scheme's program.
+class DesktopStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    DesktopStandIn() { QDesktopServices::setUrlHandler(QStringLiteral("x-qm-test"), this, "open"); }
+    ~DesktopStandIn() override { QDesktopServices::unsetUrlHandler(QStringLiteral("x-qm-test")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class BrowserRuntimeWindow : public ::testing::Test
 {
@@ -187,6 +207,74 @@ TEST_F(BrowserRuntimeWindow, ALinkForANewWindowOpensInPlaceAndBackReturns)
         << view()->url().toString().toStdString();
 }
 
+QMessageBox *openQuestion()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget);
+            box && box->isVisible() && box->objectName() == "OtherProgramQuestion")
+            return box;
+    return nullptr;
+}
+
+TEST_F(BrowserRuntimeWindow, AnotherProgramsLinkStartsItOnlyAfterYes)
+{
+    DesktopStandIn desktop;
+    const auto clickTheLink = [&] {
+        return PageInput::ClickUntil(
+            pageWidget(), QPoint(30, 70), Qt::LeftButton, [] { return openQuestion() != nullptr; },
+            Timeout);
+    };
+    // Each answer as the window system delivers it to the box.
+    const struct
+    {
+        const char *name;
+        std::function<void(QMessageBox *)> answer;
+        int opened;
+    } answers[] = {
+        { "No",
+          [](QMessageBox *box) {
+              QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                box->button(QMessageBox::No)->mapTo(box, QPoint(5, 5)));
+          },
+          0 },
+        { "Enter on the default button",
+          [](QMessageBox *box) { QTest::keyClick(box->windowHandle(), Qt::Key_Return); }, 0 },
+        { "Escape", [](QMessageBox *box) { QTest::keyClick(box->windowHandle(), Qt::Key_Escape); },
+          0 },
+        { "closed", [](QMessageBox *box) { box->close(); }, 0 },
+        { "Yes",
+          [](QMessageBox *box) {
+              QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                box->button(QMessageBox::Yes)->mapTo(box, QPoint(5, 5)));
+          },
+          1 },
+    };
+    for (const auto &c : answers) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clickTheLink()) << "started unasked: " << desktop.opened.size();
+        QMessageBox *box = openQuestion();
+        EXPECT_TRUE(box->text().contains(QStringLiteral("x-qm-test:")))
+            << box->text().toStdString();
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_TRUE(desktop.opened.isEmpty()); // nothing starts while the question is open
+        c.answer(box);
+        ASSERT_TRUE(QTest::qWaitFor([] { return openQuestion() == nullptr; }, Timeout));
+        QTest::qWait(300);
+        EXPECT_EQ(desktop.opened.size(), c.opened);
+        EXPECT_EQ(view()->url(), QUrl(server.Url("/")));
+        ASSERT_TRUE(PageInput::WaitUntilPainted(view()->page(), Timeout));
+    }
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened.front(), QUrl(QStringLiteral("x-qm-test:hello")));
+
+    // Asked for by the page on its own, without a click: no question, nothing starts.
+    view()->page()->runJavaScript(QStringLiteral("location.href = 'x-qm-test:unasked'"));
+    QTest::qWait(1000);
+    EXPECT_EQ(openQuestion(), nullptr);
+    EXPECT_EQ(desktop.opened.size(), 1);
+}
+
 TEST_F(BrowserRuntimeWindow, FullScreenHidesTheBarsAndEscapeGivesTheWindowBack)
 {
     form->setWindowOpacity(0.5);
@@ -202,6 +290,18 @@ TEST_F(BrowserRuntimeWindow, FullScreenHidesTheBarsAndEscapeGivesTheWindowBack)
     EXPECT_TRUE(form->Panel1->isHidden());
     EXPECT_TRUE(form->Panel2->isHidden());
     EXPECT_EQ(view()->size(), screen.size());
+    // The window stays above others, and says over the page whose it is and how to leave.
+    EXPECT_TRUE(WindowStacking::StaysOnTop(form.get()));
+    auto *notice = view()->findChild<QLabel *>(QStringLiteral("FullScreenNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(),
+              QStringLiteral("127.0.0.1 が全画面表示になりました\n"
+                             "全画面表示を終了するには Esc キーを押してください"));
+    EXPECT_TRUE(view()->rect().contains(notice->geometry()));
+    EXPECT_LT(notice->y(), view()->height() / 4);
+    // It goes by itself after a few seconds.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, Timeout));
 
     view()->setFocus();
     QTest::keyClick(pageWidget(), Qt::Key_Escape);
@@ -214,3 +314,5 @@ TEST_F(BrowserRuntimeWindow, FullScreenHidesTheBarsAndEscapeGivesTheWindowBack)
 }
 
 } // namespace
+
+#include "BrowserRuntime_window_test.moc"

@@ -1,5 +1,5 @@
-// The start-up wait for the prepared view's first page: it ends once the page's request has
-// reached the server, while the server still holds the answer, and never waits for nothing.
+// The start-up wait for the prepared view's first page: it ends once the engine starts the
+// page's request, while the server still holds the answer, and never waits for nothing.
 #include "platform/TEdgeBrowser.h"
 #include "support/RouteServer.h"
 #include "support/ServerGate.h"
@@ -9,9 +9,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -44,7 +41,7 @@ protected:
     TEdgeBrowser browser;
 };
 
-TEST_F(FirstRequestWaitTest, EndsWhenTheRequestHasLeftNotWhenTheAnswerComes)
+TEST_F(FirstRequestWaitTest, EndsWhenTheRequestStartsNotWhenTheAnswerComes)
 {
     browser.Prepare();
     browser.Navigate(server.Url("/held"));
@@ -63,9 +60,8 @@ TEST_F(FirstRequestWaitTest, EndsWhenTheRequestHasLeftNotWhenTheAnswerComes)
 
 TEST_F(FirstRequestWaitTest, WhatTheViewReportsMeanwhileReachesTheWindowAfterTheWait)
 {
-    // The page answers at once, and a busy thread keeps the process from going idle until the
-    // engine has the page's title: the view's own reports of the new document and its title
-    // (whose handler may look the title up, waiting in turn) come during the wait.
+    // The view reports the new document as its navigation starts, inside the wait; the
+    // report's handler may look the title up, waiting in turn, so it runs after the wait.
     std::vector<QString> reports;
     bool waiting = false;
     int reportsDuringTheWait = 0;
@@ -78,26 +74,18 @@ TEST_F(FirstRequestWaitTest, WhatTheViewReportsMeanwhileReachesTheWindowAfterThe
         reportsDuringTheWait += waiting;
     });
     browser.Prepare();
-    std::atomic<bool> busy { true };
-    QObject::connect(browser.View()->page(), &QWebEnginePage::titleChanged,
-                     [&](const QString &title) { busy = busy && title != "quick"; });
-    std::thread spin([&] {
-        while (busy) { }
-    });
-    browser.Navigate(server.Url("/quick"));
+    browser.Navigate(server.Url("/held"));
     waiting = true;
     const bool started = browser.AwaitFirstRequest(Limit);
     waiting = false;
-    busy = false;
-    spin.join();
 
     EXPECT_TRUE(started);
-    EXPECT_EQ(browser.View()->title(), "quick") << "the title came after the wait";
     EXPECT_EQ(reportsDuringTheWait, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty() && reports.back() == "title quick"; },
-                                20000));
-    ASSERT_GE(reports.size(), 2u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 20000));
     EXPECT_EQ(reports.front(), "new document");
+    gate.Open();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !reports.empty() && reports.back() == "title held"; }, 20000));
 }
 
 TEST_F(FirstRequestWaitTest, NothingToWaitForEndsAtOnce)

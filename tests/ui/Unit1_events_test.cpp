@@ -1,6 +1,6 @@
 // The address box, GUrl and the caption follow what the real view shows without overwriting
 // what the user types, and new-window requests that a click made stay in the view unless
-// "OpenNewWindow" is ticked; pages open no windows on their own.
+// "OpenNewWindow" is ticked (web addresses only); pages open no windows on their own.
 #include "support/MainWindowFixture.h"
 #include "support/PageInput.h"
 #include "support/RouteServer.h"
@@ -342,6 +342,47 @@ TEST_F(MainWindowPopups, ClickedNewWindowLinksAndButtonsStayInTheViewUnlessTicke
         popupWindows().front()->close();
         ASSERT_TRUE(QTest::qWaitFor([] { return popupWindows().isEmpty(); }, PageTimeout));
     }
+}
+
+// Buttons whose click asks for a new window at an address that is not a web address.
+const QByteArray OddOpenerPage = R"html(<html><head><title>Odd opener</title><style>
+html, body { margin: 0; width: 100%; height: 100% }
+button { position: absolute; left: 10px; width: 160px; height: 40px }</style></head><body>
+<button style="top: 10px" onclick="window.open('data:text/html,<title>Data</title>in data')">
+data</button>
+<button style="top: 60px" onclick="window.open('about:blank')">blank</button>
+<button style="top: 110px" onclick="window.open('/next')">web</button>
+</body></html>)html";
+
+TEST_F(MainWindowPopups, OnlyWebAddressesOpenInPlace)
+{
+    server.Route("/odd", RouteServer::Response(200, OddOpenerPage));
+    form->CheckBox2->setChecked(false);
+    const struct
+    {
+        const char *name;
+        QPoint at;
+        bool inPlace;
+    } cases[] = {
+        { "data:", { 40, 30 }, false },
+        { "about:blank", { 40, 80 }, false },
+        { "http", { 40, 130 }, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openForClicks(url("/odd"));
+        clickForWindow(c.at);
+        if (c.inPlace) {
+            ASSERT_TRUE(waitForPage(url("/next")));
+        } else {
+            QTest::qWait(1000);
+            EXPECT_EQ(viewUrl(), QUrl(url("/odd")));
+            EXPECT_EQ(form->ComboBox1->Text(), url("/odd"));
+            EXPECT_EQ(form->GUrl, url("/odd"));
+        }
+        EXPECT_TRUE(popupWindows().isEmpty());
+    }
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
 }
 
 TEST_F(MainWindowPopups, PagesOpenNoWindowsWithoutAClickAndOneWithIt)

@@ -5,9 +5,9 @@
 // the same page's frames without one, and the bookmark file read and written through the address
 // box.
 #include "core/BodyDecoder.h"
-#include "core/BookmarkFile.h"
 #include "core/PageTitle.h"
 #include "platform/TEdgeBrowser.h"
+#include "platform/files/BookmarkFile.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/AddressBox.h"
 #include "ui/CursorBlinkRest.h"

@@ -3,7 +3,6 @@
 #include "ui/Unit1.h"
 
 #include "core/AddressRules.h"
-#include "core/BookmarkFile.h"
 #include "core/BookmarkList.h"
 #include "core/BookmarkPlace.h"
 #include "core/DisplayPlatform.h"
@@ -14,6 +13,8 @@
 #include "platform/WindowOpacity.h"
 #include "platform/WindowStacking.h"
 #include "platform/WindowTitle.h"
+#include "platform/files/BookmarkFile.h"
+#include "platform/files/BookmarkLookAround.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/AddressBox.h"
 #include "ui/BrowserRuntime.h"
@@ -343,6 +344,8 @@ void TForm1::FormCreate()
     FileName = place.SaveName;
     bookmarkFile_ = std::make_unique<BookmarkFile>(FileName);
     bookmarkFile_->ReadFrom(place.ReadName);
+    if (place.SavesInDataFolder)
+        bookmarkFile_->KeepFolderPrivate();
     ComboBox1->SetItems(bookmarkFile_->Load());
 
     if (!startFile_.isEmpty()) {

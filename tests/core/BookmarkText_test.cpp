@@ -2,7 +2,7 @@
 // the system character set, line breaks.
 #include "core/BookmarkText.h"
 
-#include "BookmarkTestBytes.h"
+#include "support/BookmarkTestBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -300,6 +300,10 @@ def file_holds(user, wanted):
     else:
         expected = BOM  # an emptied list leaves the file empty but for its mark
     expect(data == expected, f"MyApp.dat bytes {expected!r}", repr(data))
+    # Other users of the machine can neither read the list nor reach its folder.
+    modes = {path: oct(os.stat(path).st_mode & 0o7777)
+             for path in (user.data_file, os.path.dirname(user.data_file))}
+    expect(list(modes.values()) == ["0o600", "0o700"], "the file 0600 in a folder 0700", modes)
 
 
 def nothing_beside_the_program(binary):

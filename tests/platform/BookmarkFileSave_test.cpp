@@ -1,19 +1,27 @@
 // When the bookmark file is written at exit: an unchanged list leaves the file alone, an
 // emptied one empties it, and two copies of the program saving one file keep each other's
-// changes, in either order of closing.
-#include "core/BookmarkFile.h"
+// changes, in either order of closing, whoever else holds a lock.
+#include "platform/files/BookmarkFile.h"
 
-#include "BookmarkTestBytes.h"
+#include "support/AsOtherUser.h"
+#include "support/BookmarkTestBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <ostream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,7 +178,7 @@ TEST_P(BookmarkFileEmptied, DeleteAllThenCloseLeavesAnEmptyFile)
 
     EXPECT_EQ(Read(), c.emptied);
     EXPECT_TRUE(NextStart(c.codeset).isEmpty());
-    EXPECT_EQ(Folder(), QStringList { "MyApp.dat" });
+    EXPECT_EQ(Folder(), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
 }
 
 // clang-format off
@@ -224,7 +232,7 @@ TEST_P(BookmarkFileTwoCopies, KeepEachOthersChanges)
     second.Save(c.second.atExit, c.second.touched);
 
     EXPECT_EQ(NextStart(), c.expected);
-    EXPECT_EQ(Folder(), QStringList { "MyApp.dat" });
+    EXPECT_EQ(Folder(), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
 }
 
 // clang-format off
@@ -271,5 +279,85 @@ TEST_F(BookmarkFileSave, MergeKeepsTheFilesEncodingAndLaterSavesBuildOnIt)
     first.Save({ "c", "日本", "x" }, { "日本", "c" });
     EXPECT_EQ(NextStart(Latin1Locale), QStringList({ "c", "日本", "x", "b" }));
 }
+
+// ---- Whoever else holds a lock -----------------------------------------------------------------
+
+enum class Holder { OtherUserOnTheFolder, OtherUsersLockFile, AnotherCopy, LinkAsLockFile };
+
+struct LockCase
+{
+    const char *name;
+    Holder holder;
+};
+void PrintTo(const LockCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BookmarkFileLocked : public BookmarkFileSave, public testing::WithParamInterface<LockCase>
+{
+};
+
+// A lock held for ever, by another user or by a copy of the program that hangs, neither hangs
+// the exit nor costs the list: the save goes on after a bounded wait, and still merges what
+// the file holds then.
+TEST_P(BookmarkFileLocked, SaveEndsAndKeepsEveryonesEntries)
+{
+    const QString lockName = path + ".lock";
+    const QString elsewhere = dir.filePath("elsewhere");
+    Write(BookmarkText::Encode({ "x" }, BookmarkEncoding::Utf8, Latin1Locale));
+    BookmarkFile file(path, Utf8Locale);
+    ASSERT_EQ(file.Load(), QStringList { "x" });
+    // Meanwhile another copy saved an entry of its own.
+    Write(BookmarkText::Encode({ "b", "x" }, BookmarkEncoding::Utf8, Latin1Locale));
+
+    int held = -1;
+    switch (GetParam().holder) {
+    case Holder::OtherUserOnTheFolder: {
+        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        AsOtherUser other;
+        held = open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        break;
+    }
+    case Holder::OtherUsersLockFile:
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to hand a file to another user";
+        held = open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT, 0666);
+        ASSERT_EQ(fchown(held, 4242, 4242), 0);
+        ASSERT_EQ(fchmod(held, 0666), 0);
+        break;
+    case Holder::AnotherCopy:
+        held = open(QFile::encodeName(lockName).constData(), O_RDWR | O_CREAT, 0600);
+        break;
+    case Holder::LinkAsLockFile:
+        // Opening it to lock would create the file it leads to.
+        ASSERT_TRUE(QFile::link(elsewhere, lockName));
+        break;
+    }
+    if (GetParam().holder != Holder::LinkAsLockFile) {
+        ASSERT_GE(held, 0) << strerror(errno);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0) << strerror(errno);
+    }
+
+    // Far beyond the wait the save allows itself: only a save that hangs takes this long.
+    auto save = std::async(std::launch::async, [&] { file.Save({ "a", "x" }, { "a" }); });
+    const bool ended = save.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (held >= 0)
+        close(held);
+    save.get();
+    EXPECT_TRUE(ended) << "the save waited for the lock until it was released";
+
+    EXPECT_EQ(NextStart(), QStringList({ "a", "x", "b" }));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileLocked, testing::Values(
+    LockCase{"AnotherUserLocksTheFolder", Holder::OtherUserOnTheFolder},
+    LockCase{"AnotherUserHoldsALockFileOfTheirs", Holder::OtherUsersLockFile},
+    LockCase{"AnotherCopyHangsHoldingTheLock", Holder::AnotherCopy},
+    LockCase{"LockFileIsASymbolicLink", Holder::LinkAsLockFile}
+), [](const testing::TestParamInfo<LockCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace

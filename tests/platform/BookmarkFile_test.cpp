@@ -1,16 +1,17 @@
 // The bookmark file's bytes, its reading rules, and saving that never loses the old file:
 // real failures of the file system (size limit, full tmpfs, refused permissions) included.
-#include "core/BookmarkFile.h"
+#include "platform/files/BookmarkFile.h"
 
-#include "BookmarkTestBytes.h"
-
-#include "AsOtherUser.h"
 #include "core/Exception.h"
+#include "support/AsOtherUser.h"
+#include "support/BookmarkTestBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -41,6 +42,16 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
 }
 
 QStringList FolderEntries(const QString &path)
@@ -127,7 +138,7 @@ TEST_P(BookmarkFileWriteBack, KeepsTheEncodingItWasReadIn)
     file.Save(entries);
 
     EXPECT_EQ(ReadBytes(path), c.writtenBack);
-    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
 }
 
 // clang-format off
@@ -195,7 +206,7 @@ TEST_F(BookmarkFileOnDisk, MissingFileGivesEmptyListAndFirstSaveCreatesIt)
     file.Save({ "alpha", "beta" });
 
     EXPECT_EQ(ReadBytes(path), B("alpha\r\nbeta\r\n"));
-    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
 }
 
 // Without a list read at start there is nothing an empty list could have emptied.
@@ -218,7 +229,7 @@ TEST_F(BookmarkFileOnDisk, FolderInPlaceOfFileIsNotReadButRefusesTheSave)
     EXPECT_EQ(message,
               QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(path, SystemText(EISDIR)));
     EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
 }
 
 // ---- A file that cannot be read at start ---------------------------------------------------
@@ -262,11 +273,12 @@ TEST_P(BookmarkFileUnreadable, ShowsOpenErrorAndSaveKeepsOldBytesAsBak)
     // The new file can be read by whoever wrote it, so the next start does not fail again.
     struct stat info;
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0600, 0600u);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
     ASSERT_EQ(chmod(QFile::encodeName(path + ".bak").constData(), 0644), 0);
     EXPECT_EQ(ReadBytes(path + ".bak"), old);
     EXPECT_EQ(ReadBytes(path), B("new\r\n"));
-    EXPECT_EQ(FolderEntries(dir.path()), QStringList({ "MyApp.dat", "MyApp.dat.bak" }));
+    EXPECT_EQ(FolderEntries(dir.path()),
+              QStringList({ "MyApp.dat", "MyApp.dat.bak", "MyApp.dat.lock" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveUser, BookmarkFileUnreadable, testing::Values(false, true),
@@ -302,7 +314,7 @@ TEST_F(BookmarkFileOnDisk, ReadableFileLeavesNoBak)
     ASSERT_EQ(file.Load(), QStringList { "a" });
     file.Save({ "b", "a" });
     EXPECT_EQ(ReadBytes(path), B("b\r\na\r\n"));
-    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
 }
 
 // ---- A file that cannot be created or written at exit --------------------------------------
@@ -359,7 +371,7 @@ TEST_F(BookmarkFileOnDisk, ReadOnlyFileRaisesCreateErrorAndStaysAsItWas)
     EXPECT_EQ(message,
               QStringLiteral("ファイル \"%1\" を作成できません。%2").arg(path, SystemText(EACCES)));
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
 }
 
 // Lowers the largest file this process may write, so a write fails part-way with EFBIG.
@@ -405,7 +417,7 @@ TEST_F(BookmarkFileOnDisk, WriteFailingPartWayKeepsOldFileByteIdentical)
 
     EXPECT_EQ(message, QStringLiteral("ストリームへの書き込みエラー"));
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(FolderEntries(dir.path()), QStringList { "MyApp.dat" });
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
 }
 
 // A small tmpfs that runs full: the disk-full case itself. Needs the right to mount.
@@ -447,7 +459,7 @@ TEST_F(BookmarkFileOnDisk, FullDiskKeepsOldFileByteIdentical)
     EXPECT_EQ(ErrorMessage([&] { file.Save(ManyEntries(20000)); }),
               QStringLiteral("ストリームへの書き込みエラー"));
     EXPECT_EQ(ReadBytes(target), old);
-    EXPECT_EQ(FolderEntries(folder), QStringList { "MyApp.dat" });
+    EXPECT_EQ(FolderEntries(folder), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
 
     // With room again, the same save succeeds.
     file.Save({ "fits" });
@@ -455,5 +467,117 @@ TEST_F(BookmarkFileOnDisk, FullDiskKeepsOldFileByteIdentical)
               B("\xEF\xBB\xBF"
                 "fits\r\n"));
 }
+
+// ---- Private from the first byte ------------------------------------------------------------
+
+struct PrivacyCase
+{
+    const char *name;
+    mode_t existing; // the file's mode before the save; 0 for no file
+    bool missingFolders; // the file's folder and its parent do not exist yet
+};
+void PrintTo(const PrivacyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BookmarkFilePrivacy : public BookmarkFileOnDisk,
+                            public testing::WithParamInterface<PrivacyCase>
+{
+};
+
+// Under the usual umask, a file created the ordinary way could be read by every user of the
+// machine; one replaced would keep whatever others were allowed before.
+TEST_P(BookmarkFilePrivacy, SavedFileAndMadeFoldersAreTheUsersAlone)
+{
+    const PrivacyCase &c = GetParam();
+    const mode_t oldMask = umask(022);
+    const QString target = c.missingFolders ? dir.filePath("made/Quillmoor/MyApp.dat") : path;
+    if (c.existing != 0) {
+        WriteBytes(target, "old\r\n");
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), c.existing), 0);
+    }
+    BookmarkFile file(target, Latin1Locale);
+    file.Load();
+    file.Save({ "new" });
+    umask(oldMask);
+
+    EXPECT_EQ(ReadBytes(target), B("new\r\n"));
+    EXPECT_EQ(ModeOf(target), 0600u);
+    EXPECT_EQ(ModeOf(target + ".lock"), 0600u);
+    if (c.missingFolders) {
+        EXPECT_EQ(ModeOf(dir.filePath("made/Quillmoor")), 0700u);
+        EXPECT_EQ(ModeOf(dir.filePath("made")), 0700u);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkFilePrivacy, testing::Values(
+    PrivacyCase{"NewFile", 0, false},
+    PrivacyCase{"NewFileInNewFolders", 0, true},
+    PrivacyCase{"ReplacesReadableByAll", 0644, false},
+    PrivacyCase{"ReplacesWritableByAll", 0666, false}
+), [](const testing::TestParamInfo<PrivacyCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+// ---- A file too large to be a bookmark list --------------------------------------------------
+
+struct SizeCase
+{
+    const char *name;
+    qint64 size;
+    bool read;
+};
+void PrintTo(const SizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BookmarkFileSize : public BookmarkFileOnDisk, public testing::WithParamInterface<SizeCase>
+{
+};
+
+// Over the limit, the file is treated as one that cannot be read: the open error is shown, the
+// file is left as it is, and the save at exit keeps it as the ".bak".
+TEST_P(BookmarkFileSize, OverTheLimitIsNotReadAndKeptAsBak)
+{
+    const SizeCase &c = GetParam();
+    {
+        // Holes read as NUL bytes: one entry, without the disk space.
+        QFile big(path);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(c.size));
+    }
+    const QDateTime written = QFileInfo(path).lastModified();
+
+    BookmarkFile file(path, Latin1Locale);
+    QStringList entries;
+    const QString message = ErrorMessage([&] { entries = file.Load(); });
+    if (c.read) {
+        EXPECT_EQ(message, "<no error>");
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries.front().size(), c.size);
+        return;
+    }
+    EXPECT_EQ(message,
+              QStringLiteral("ファイル %1 は開けません。 %2 ").arg(path, SystemText(EFBIG)));
+    EXPECT_TRUE(file.ReadFailed());
+    EXPECT_TRUE(entries.isEmpty());
+    EXPECT_EQ(QFileInfo(path).size(), c.size);
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+
+    file.Save({ "new" });
+    EXPECT_EQ(ReadBytes(path), B("new\r\n"));
+    EXPECT_EQ(QFileInfo(path + ".bak").size(), c.size);
+    EXPECT_EQ(QFileInfo(path + ".bak").lastModified(), written);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileSize, testing::Values(
+    SizeCase{"AtTheLimit", BookmarkFile::MaxSize, true},
+    SizeCase{"OneByteOver", BookmarkFile::MaxSize + 1, false},
+    SizeCase{"FarOver", qint64(4) << 30, false}
+), [](const testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace

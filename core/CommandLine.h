@@ -1,5 +1,5 @@
-// The program's command line: an optional address to start on, --help and --version, and the
-// toolkit's own options, which pass through to Qt untouched.
+// The program's command line: an optional address to start on, --help, --version and
+// --no-sandbox, and the toolkit's own options, which pass through to Qt untouched.
 #pragma once
 
 #include <QString>
@@ -17,6 +17,8 @@ struct CommandLine
     bool LocalFile = false;
     // Run: -platform was given, so the user has chosen the display platform.
     bool PlatformChosen = false;
+    // Run: --no-sandbox was given: the user switches the web view's sandbox off.
+    bool NoSandbox = false;
 
     // PrintAndExit: the text, where it goes, and the exit status.
     QString Output;
@@ -25,7 +27,9 @@ struct CommandLine
 };
 
 // Parses the arguments (the program's name first). Unknown options and more than one address end
-// the program with a message and status 2. A file: address, or the path of an existing local
-// file (fileExists tells), becomes the file's absolute file: address.
+// the program with a message and status 2. A file: address of an existing local file, or the
+// path of one (fileExists tells), becomes the file's absolute file: address. An address of any
+// scheme but http, https and file, and a path or file: address naming no file, also end it
+// with status 2: what the desktop hands over never becomes search words.
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
                              bool (*fileExists)(const QString &path));

@@ -45,6 +45,8 @@ for path in "$here/../.." "$@"; do
 done
 exec 7</tmp
 mount -t tmpfs -o mode=1777 tmpfs /tmp
+# Tools that change /tmp for their desktop (tools/with-gnome-wayland) do it only in this one.
+export QUILLMOOR_PRIVATE_TMP=$$
 for entry in "${keep[@]}"; do
   source="/proc/self/fd/7/$entry"
   if [ -d "$source" ]; then mkdir "/tmp/$entry"; else touch "/tmp/$entry"; fi

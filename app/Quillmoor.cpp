@@ -12,21 +12,15 @@
 
 #include <QIcon>
 #include <QSessionManager>
-#include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    // --help, --version, option commands and mistakes end here, before any window or engine exists.
+    // --help, --version, option commands, mistakes and root without --no-sandbox end here,
+    // before any window or web engine exists.
     StartupArguments arguments(argc, argv);
     if (const std::optional<int> exitCode = arguments.ExitCode())
         return *exitCode;
 
-    // Chromium refuses to start as root with its sandbox on; an ordinary user keeps it.
-    if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        std::fputs("Quillmoor: running as root, the web view's sandbox is off.\n", stderr);
-    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(arguments.Argc(), arguments.Argv());
     QCoreApplication::setApplicationName(QStringLiteral("Quillmoor"));

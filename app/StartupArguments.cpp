@@ -4,11 +4,13 @@
 
 #include "app/OptionCommands.h"
 #include "core/DisplayPlatform.h"
+#include "core/WebSandbox.h"
 #include "platform/XServerProbe.h"
 
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +26,29 @@ bool environmentSet(const char *name)
 
 } // namespace
 
+bool StartupArguments::sandboxAllowsStart()
+{
+    SandboxSwitches switches;
+    switches.Argument = line_.NoSandbox;
+    switches.DisableVariableSet = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+    switches.ChromiumFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    switch (DecideSandbox(geteuid() == 0, switches)) {
+    case SandboxStart::On:
+        return true;
+    case SandboxStart::OffAsAsked:
+        // Qt reads the variable when the engine starts; the argument alone would reach
+        // Chromium only when QTWEBENGINE_CHROMIUM_FLAGS is unset.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        std::fputs("Quillmoor: the web view's sandbox is off, as asked.\n", stderr);
+        return true;
+    case SandboxStart::Refused:
+        break;
+    }
+    std::fputs(SandboxRefusalText().toLocal8Bit().constData(), stderr);
+    exitCode_ = 1;
+    return false;
+}
+
 StartupArguments::StartupArguments(int argc, char **argv)
 {
     QStringList arguments;
@@ -37,6 +62,8 @@ StartupArguments::StartupArguments(int argc, char **argv)
         exitCode_ = line_.ExitCode;
         return;
     }
+    if (!sandboxAllowsStart())
+        return;
 
     // An option command is all this run does: the running copies apply it.
     if (line_.What == CommandLine::SetRunningCopies) {

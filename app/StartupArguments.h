@@ -1,6 +1,6 @@
-// What the start makes of its command line and desktop before Qt starts: an address to
-// begin on, text to print or an option command to send instead of starting, and the
-// arguments handed to Qt (with the display platform the program asks for).
+// What the start makes of its command line, desktop and user before Qt starts: an address to
+// begin on, text to print or an option command to send instead of starting (also root with the
+// web view's sandbox on), and the arguments handed to Qt (with the display platform asked for).
 #pragma once
 
 #include "core/CommandLine.h"
@@ -28,6 +28,9 @@ public:
     char **Argv() { return pointers_.data(); }
 
 private:
+    // Sets the exit code, after saying why, when the web view's sandbox forbids the start.
+    bool sandboxAllowsStart();
+
     CommandLine line_;
     std::optional<int> exitCode_;
     std::vector<QByteArray> arguments_;

@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <optional>
 
@@ -49,6 +50,7 @@ QString helpText()
         "オプション:\n"
         "  -h, --help     この説明を表示して終了します\n"
         "  -v, --version  バージョンを表示して終了します\n"
+        "  --no-sandbox   ウェブビューのサンドボックスを切ります（root で動かすときに必要です）\n"
         "\n"
         "Qt の標準オプション（-platform、-style など）も使えます。\n");
 }
@@ -63,6 +65,34 @@ CommandLine refuse(const QString &message)
     line.ToStandardError = true;
     line.ExitCode = UsageError;
     return line;
+}
+
+// True when the argument begins with a scheme other than http, https and file, the way a
+// link's address does ("smb://server/x.html", "mailto:a@example.com"). A scheme is a letter,
+// then letters, digits, "+", "-" or "."; words with a blank ("note: milk") and a host with its
+// port ("localhost:8080/") have none.
+bool hasOtherScheme(const QString &argument)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):(.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression port(QStringLiteral("^[0-9]+([/?#]|$)"));
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    const QRegularExpressionMatch match = scheme.match(argument);
+    if (!match.hasMatch())
+        return false;
+    const QString name = match.captured(1).toLower();
+    if (name == u"http" || name == u"https" || name == u"file")
+        return false;
+    const QString rest = match.captured(2);
+    if (rest.startsWith(u"//"))
+        return true;
+    return !argument.contains(blank) && !port.match(rest).hasMatch();
+}
+
+// A path a shell or the desktop hands over, rather than words.
+bool looksLikePath(const QString &argument)
+{
+    return argument.startsWith(u'/') || argument.startsWith(u"./") || argument.startsWith(u"../");
 }
 
 CommandLine print(const QString &text)
@@ -125,8 +155,10 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     const QCommandLineOption help(QStringList { QStringLiteral("h"), QStringLiteral("help") });
     const QCommandLineOption showVersion(
         QStringList { QStringLiteral("v"), QStringLiteral("version") });
+    const QCommandLineOption noSandbox(QStringLiteral("no-sandbox"));
     parser.addOption(help);
     parser.addOption(showVersion);
+    parser.addOption(noSandbox);
     for (const char *name : QtValueOptions)
         parser.addOption(
             QCommandLineOption(QString::fromLatin1(name), {}, QStringLiteral("value")));
@@ -158,6 +190,7 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
 
     CommandLine line;
     line.PlatformChosen = parser.isSet(QStringLiteral("platform"));
+    line.NoSandbox = parser.isSet(noSandbox);
     if (!positional.isEmpty()) {
         const QString address = positional.first().trimmed();
         // The start-up Go opens http and https addresses and searches anything else: a local
@@ -170,12 +203,19 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
             if (!url.isValid() || !url.isLocalFile() || !here)
                 return refuse(
                     QStringLiteral("ファイルのアドレスが正しくありません: %1").arg(address));
+            if (!fileExists || !fileExists(url.toLocalFile()))
+                return refuse(QStringLiteral("ファイルが見つかりません: %1").arg(address));
             line.Address = url.toString(QUrl::FullyEncoded);
             line.LocalFile = true;
         } else if (!address.isEmpty() && fileExists && fileExists(address)) {
             line.Address = QUrl::fromLocalFile(QFileInfo(address).absoluteFilePath())
                                .toString(QUrl::FullyEncoded);
             line.LocalFile = true;
+        } else if (hasOtherScheme(address)) {
+            return refuse(
+                QStringLiteral("http、https、file 以外のアドレスは開けません: %1").arg(address));
+        } else if (looksLikePath(address)) {
+            return refuse(QStringLiteral("ファイルが見つかりません: %1").arg(address));
         } else {
             line.Address = address;
         }

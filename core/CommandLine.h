@@ -1,6 +1,6 @@
-// The program's command line: an optional address to start on, --help and --version, the
-// commands that set a window option on the running copies, and the toolkit's own options, which
-// pass through to Qt untouched.
+// The program's command line: an optional address to start on, --help, --version and
+// --no-sandbox, the commands that set a window option on the running copies, and the toolkit's
+// own options, which pass through to Qt untouched.
 #pragma once
 
 #include "core/OptionCommand.h"
@@ -21,6 +21,8 @@ struct CommandLine
     bool LocalFile = false;
     // Run: -platform was given, so the user has chosen the display platform.
     bool PlatformChosen = false;
+    // Run: --no-sandbox was given: the user switches the web view's sandbox off.
+    bool NoSandbox = false;
 
     // SetRunningCopies: the window options to set on every running copy, instead of starting.
     std::vector<OptionChange> OptionChanges;
@@ -33,7 +35,9 @@ struct CommandLine
 
 // Parses the arguments (the program's name first). Unknown options, more than one address, and an
 // option command with a wrong value, given twice or beside an address, end the program with a
-// message and status 2. A file: address, or the path of an existing local
-// file (fileExists tells), becomes the file's absolute file: address.
+// message and status 2. A file: address of an existing local file, or the path of one
+// (fileExists tells), becomes the file's absolute file: address. An address of any scheme but
+// http, https and file, and a path or file: address naming no file, also end it with status 2:
+// what the desktop hands over never becomes search words.
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
                              bool (*fileExists)(const QString &path));

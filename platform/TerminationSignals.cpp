@@ -3,6 +3,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,11 +12,14 @@ namespace {
 
 int pipeFds[2] = { -1, -1 };
 
-// Only async-signal-safe work here: the number goes through a pipe to the event loop.
+// Only async-signal-safe work here: the number goes through a pipe to the event loop. A failed
+// write (the pipe full) sets errno, which the interrupted code may be about to read.
 void onSignal(int signalNumber)
 {
+    const int interruptedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] ssize_t written = ::write(pipeFds[1], &byte, 1);
+    errno = interruptedErrno;
 }
 
 } // namespace

@@ -16,6 +16,12 @@ namespace {
 
 constexpr int WheelStep = 120; // one notch of an ordinary wheel
 
+// Ctrl with a key of the number pad, which Qt tells apart from the same key elsewhere.
+QKeyCombination keypad(Qt::Key key)
+{
+    return QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, key);
+}
+
 } // namespace
 
 BrowserKeys::BrowserKeys(QWebEngineView *view, QWidget *scope, FindBar *findBar,
@@ -37,13 +43,13 @@ BrowserKeys::BrowserKeys(QWebEngineView *view, QWidget *scope, FindBar *findBar,
     });
     for (const QKeySequence &keys :
          { QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
-           QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus) })
+           QKeySequence(keypad(Qt::Key_Plus)) })
         bind(keys, &BrowserKeys::ZoomIn);
-    for (const QKeySequence &keys : { QKeySequence(Qt::CTRL | Qt::Key_Minus),
-                                      QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus) })
+    for (const QKeySequence &keys :
+         { QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(keypad(Qt::Key_Minus)) })
         bind(keys, &BrowserKeys::ZoomOut);
-    for (const QKeySequence &keys : { QKeySequence(Qt::CTRL | Qt::Key_0),
-                                      QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_0) })
+    for (const QKeySequence &keys :
+         { QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(keypad(Qt::Key_0)) })
         bind(keys, &BrowserKeys::ZoomReset);
     const QPointer<PagePrinter> pagePrinter(printer);
     bind(QKeySequence::Print, [pagePrinter] {

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # The real program's command line where it ends before any window: --help, --version,
-# mistakes and the option commands print and exit without a display or web engine; and its
-# desktop entry passes desktop-file-validate, hands the launcher's address to the program and
-# offers the option commands as actions.
+# mistakes, root without --no-sandbox and the option commands print and exit without a display
+# or web engine; and its desktop entry passes desktop-file-validate, hands the launcher's address
+# to the program and offers the option commands as actions.
 # Usage: command_line_test.py <Quillmoor binary> <desktop entry>
 import os
 import subprocess
@@ -11,12 +11,16 @@ import sys
 HELP_HEAD = "使い方: Quillmoor [オプション] [アドレス]"
 # A session bus nobody listens on: an option command never reaches the user's own copies.
 NO_BUS = "unix:path=/nonexistent/quillmoor-test-bus"
+ROOT_REFUSAL = "Quillmoor: root ではウェブビューのサンドボックスが使えないため起動しません。"
+SANDBOX_OFF = "Quillmoor: the web view's sandbox is off, as asked."
 
 
 def run(binary, *arguments, wrapper=()):
     # No display of any kind, so a window or web engine that started would fail loudly.
+    # Nor a sandbox switch of the caller's.
     env = {name: value for name, value in os.environ.items()
-           if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY")}
+           if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY",
+                           "QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS")}
     env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", DBUS_SESSION_BUS_ADDRESS=NO_BUS)
     result = subprocess.run([*wrapper, binary, *arguments], env=env, capture_output=True,
                             timeout=20)
@@ -40,7 +44,18 @@ def main():
         (["--all-workspaces"], 2, "", "--all-workspaces には値が必要です"),
         (["--on-top", "on", "https://a.example/"], 2, "", "アドレスと一緒には使えません"),
         (["--on-top", "off"], 1, "", "Quillmoor: セッションバスに接続できない"),
+        # What the desktop hands over for other programs, and files that are not there.
+        (["smb://server/x.html"], 2, "", "http、https、file 以外のアドレスは開けません: smb://"),
+        (["mailto:someone@example.com"], 2, "", "以外のアドレスは開けません: mailto:"),
+        (["/nonexistent/quillmoor/page.html"], 2, "", "ファイルが見つかりません: /nonexistent/"),
+        (["--no-sandbox", "--version"], 0, "Quillmoor 1.0.0.0\n", ""),
     ]
+    if os.geteuid() == 0:
+        # Root never gets the web view without its sandbox unless asked; the reason names how.
+        cases.append(([], 1, "", ROOT_REFUSAL))
+        cases.append((["https://a.example/"], 1, "", "--no-sandbox"))
+    else:
+        print("skip root without --no-sandbox: not run as root")
     passed = failed = 0
     # A bus of its own with no copy on it (dbus-run-session says a word of its own on stderr).
     private_bus = ("dbus-run-session", "--")
@@ -62,6 +77,17 @@ def main():
         else:
             passed += 1
             print(f"ok   {name}")
+
+    if os.geteuid() == 0:
+        # With the switch the start goes on, and says so; a platform that does not exist ends
+        # it just after, before any window.
+        code, stdout, stderr = run(binary, "--no-sandbox", "-platform", "quillmoor-none")
+        if code in (0, 1) or ROOT_REFUSAL in stderr or SANDBOX_OFF not in stderr:
+            failed += 1
+            print(f"FAIL root --no-sandbox: exit {code}, stderr {stderr!r}")
+        else:
+            passed += 1
+            print("ok   root --no-sandbox")
 
     # The desktop entry: valid, and the launcher's one address reaches the program.
     result = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)

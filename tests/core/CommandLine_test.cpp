@@ -10,7 +10,7 @@ namespace {
 
 bool onlyNotesExists(const QString &path)
 {
-    return path == u"notes.html" || path == u"/home/u/page.html";
+    return path == u"notes.html" || path == u"/home/u/page.html" || path == u"/home/u/a b.html";
 }
 
 CommandLine parse(const QStringList &arguments)
@@ -32,8 +32,14 @@ TEST(ParseCommandLine, StartsOnTheAddressGivenOrOnTheHomeAddress)
         { {}, "", false },
         { { "https://example.com/a?b=c&d" }, "https://example.com/a?b=c&d", false },
         { { "http://127.0.0.1:8080/" }, "http://127.0.0.1:8080/", false },
-        // Words are searched, as when typed into the box.
+        // Words are searched, as when typed into the box, colons and unknown names included.
         { { "Tom & Jerry" }, "Tom & Jerry", false },
+        { { "note: buy milk" }, "note: buy milk", false },
+        { { "missing.html" }, "missing.html", false },
+        { { "東京:天気" }, "東京:天気", false },
+        // A host with its port is no scheme.
+        { { "localhost:8080" }, "localhost:8080", false },
+        { { "example.com:8080/a" }, "example.com:8080/a", false },
         // The desktop may quote a blank-padded address.
         { { " https://example.com/ " }, "https://example.com/", false },
         // After "--" even a dash begins an address.
@@ -43,6 +49,7 @@ TEST(ParseCommandLine, StartsOnTheAddressGivenOrOnTheHomeAddress)
         { { "--platform", "xcb" }, "", true },
         { { "-style", "Fusion", "-reverse", "https://a.example/" }, "https://a.example/", false },
         { { "-session", "abc_123", "-name", "q" }, "", false },
+        { { "--no-sandbox", "https://a.example/" }, "https://a.example/", false },
     };
     for (const auto &c : cases) {
         const CommandLine line = parse(c.arguments);
@@ -52,6 +59,7 @@ TEST(ParseCommandLine, StartsOnTheAddressGivenOrOnTheHomeAddress)
         EXPECT_EQ(line.Address, QString::fromUtf8(c.address)) << seen.toStdString();
         EXPECT_EQ(line.PlatformChosen, c.platformChosen) << seen.toStdString();
         EXPECT_FALSE(line.LocalFile) << seen.toStdString();
+        EXPECT_EQ(line.NoSandbox, c.arguments.contains(u"--no-sandbox")) << seen.toStdString();
     }
 }
 
@@ -100,6 +108,23 @@ TEST(ParseCommandLine, PrintsAndExitsInsteadOfStarting)
         { { "https://a.example/", "https://b.example/" }, "アドレスは一つだけ", true, 2 },
         // A file: address that names no local file.
         { { "file://server/share/page.html" }, "ファイルのアドレスが正しくありません", true, 2 },
+        // Addresses the desktop hands over for other programs never become search words.
+        { { "smb://server/x.html" }, "http、https、file 以外のアドレスは開けません", true, 2 },
+        { { "SMB://server/x.html" }, "SMB://server/x.html", true, 2 },
+        { { "mailto:someone@example.com" }, "以外のアドレスは開けません", true, 2 },
+        { { "ftp://example.com/a.html" }, "以外のアドレスは開けません", true, 2 },
+        { { "javascript:alert(1)" }, "以外のアドレスは開けません", true, 2 },
+        { { "data:text/html,<b>x</b>" }, "以外のアドレスは開けません", true, 2 },
+        { { "x-qm-test:open" }, "以外のアドレスは開けません", true, 2 },
+        // Neither do the names of files that are not there.
+        { { "file:///home/u/missing.html" },
+          "ファイルが見つかりません: file:///home/u/missing.html",
+          true,
+          2 },
+        { { "/home/u/missing.html" }, "ファイルが見つかりません: /home/u/missing.html", true, 2 },
+        { { "./missing.html" }, "ファイルが見つかりません", true, 2 },
+        { { "../missing.html" }, "ファイルが見つかりません", true, 2 },
+        { { "/home/u" }, "ファイルが見つかりません", true, 2 },
     };
     for (const auto &c : cases) {
         const CommandLine line = parse(c.arguments);

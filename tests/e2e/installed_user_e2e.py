@@ -19,7 +19,7 @@ from pages import PAGES, PageServer, local_page
 from session import Run, Steps
 
 BOM = b"\xef\xbb\xbf"
-ROOT_NOTICE = "running as root, the web view's sandbox is off"
+SANDBOX_OFF_NOTICE = "the web view's sandbox is off"
 
 
 class User:
@@ -126,7 +126,7 @@ def sandboxed(run):
     """The web view's pages render in Chromium's sandbox: no --no-sandbox anywhere, and the
     renderer under a seccomp filter in a user namespace of its own."""
     expect(os.geteuid() != 0, "a user other than root", "root")
-    expect(ROOT_NOTICE not in run.log_text(), "no word of the sandbox being off",
+    expect(SANDBOX_OFF_NOTICE not in run.log_text(), "no word of the sandbox being off",
            run.log_text()[-500:])
 
     def helpers():

@@ -16,7 +16,7 @@ from desktop import (StepFailed, Screenshot, application, centre, click_at, clie
                      window_cardinal, window_has, window_name, Atspi)
 from floating_e2e import floating_steps
 from pages import PAGES, PageServer, make_test_ca
-from session import Run
+from session import Run, program_command
 
 SEARCH_PREFIX = "https://www.google.com/search?hl=ja&output=search&q="
 HOME = "https://www.google.com"
@@ -43,7 +43,8 @@ class Program:
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8",
                    XDG_DATA_HOME=os.path.join(folder, "data"))
         self.log = open(os.path.join(artifacts, f"{label}.log"), "wb")
-        self.process = subprocess.Popen([os.path.join(folder, "Quillmoor")], cwd=folder, env=env,
+        self.process = subprocess.Popen(program_command(os.path.join(folder, "Quillmoor")),
+                                        cwd=folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
         self._controls = {}

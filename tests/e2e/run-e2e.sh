@@ -7,8 +7,8 @@
 # Usage: run-e2e.sh [--script file.py] [--desktop tools/with-...] [--user name]
 #                   <Quillmoor binary> <folder for screenshots and logs>
 # The script (in tests/e2e, quillmoor_e2e.py unless given) runs inside the desktop that the
-# tool starts (tools/with-desktop unless given); with --user, desktop and script run as that
-# user (root starts the run), with a fresh home folder.
+# tool starts (tools/with-desktop unless given), with a fresh home folder; with --user, desktop
+# and script run as that user (root starts the run).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 script=quillmoor_e2e.py
@@ -45,6 +45,8 @@ for path in "$here/../.." "$@"; do
 done
 exec 7</tmp
 mount -t tmpfs -o mode=1777 tmpfs /tmp
+# Tools that change /tmp for their desktop (tools/with-gnome-wayland) do it only in this one.
+export QUILLMOOR_PRIVATE_TMP=$$
 for entry in "${keep[@]}"; do
   source="/proc/self/fd/7/$entry"
   if [ -d "$source" ]; then mkdir "/tmp/$entry"; else touch "/tmp/$entry"; fi
@@ -53,10 +55,14 @@ for entry in "${keep[@]}"; do
 done
 exec 7<&-
 unset WITH_DESKTOP_DISPLAY
+# A fresh home folder in the private /tmp, gone with it: nothing of the run (profiles, caches,
+# NSS databases, the desktop's own files) reaches the caller's, even outside tools/with-desktop.
+home=$(mktemp -d)
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 if [ -n "$user" ]; then
-  home=$(mktemp -d)
   chown "$user:" "$home"
   exec runuser -u "$user" -- env HOME="$home" USER="$user" LOGNAME="$user" \
     "$here/../../tools/$desktop" /usr/bin/python3 "$here/$script" "$@"
 fi
+export HOME=$home
 exec "$here/../../tools/$desktop" /usr/bin/python3 "$here/$script" "$@"

@@ -14,14 +14,26 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 id "$user" >/dev/null 2>&1 || useradd --no-create-home --shell /usr/sbin/nologin "$user"
 
-prefix=$build/tests/e2e/installed-prefix
-rm -rf "$prefix"
+# The checkout may sit in a home folder the user cannot enter (root's is 0700): the prefix,
+# what the user runs (the desktop tools and the e2e scripts) and the logs live in a fresh
+# folder of their own, readable by all and writable by root alone; the logs are copied back.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+prefix=$work/prefix
 (umask 022 && cmake --install "$build" --prefix "$prefix" >/dev/null)
-chown -R root:root "$prefix"
-chmod -R go-w "$prefix"
+mkdir -p "$work/tree/tools" "$work/tree/tests/e2e"
+cp "$here/../../tools/with-desktop" "$here/../../tools/with-gnome-wayland" "$work/tree/tools/"
+cp "$here"/*.py "$here"/*.sh "$work/tree/tests/e2e/"
+chown -R root:root "$work"
+chmod -R go-w,a+rX "$work"
+mkdir "$work/artifacts"
+chown "$user:" "$work/artifacts"
 
+status=0
+"$work/tree/tests/e2e/run-e2e.sh" --script installed_user_e2e.py --user "$user" \
+  "$prefix/bin/Quillmoor" "$work/artifacts" || status=$?
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
-chown "$user:" "$artifacts"
-exec "$here/run-e2e.sh" --script installed_user_e2e.py --user "$user" \
-  "$prefix/bin/Quillmoor" "$artifacts"
+cp -r "$work/artifacts/." "$artifacts/"
+exit "$status"

@@ -9,14 +9,32 @@ from desktop import (StepFailed, application, expect, find, find_all, fresh, tre
                      visible_windows, wait_for, window_atoms, window_has)
 
 
+_sandbox_note_given = False
+
+
+def program_command(binary, *arguments):
+    """The program's command line. Root must switch the web view's sandbox off itself, as in
+    Chromium (the program refuses to start otherwise); the run says so once."""
+    global _sandbox_note_given
+    if os.geteuid() != 0:
+        return [binary, *arguments]
+    if not _sandbox_note_given:
+        print("note: running as root, so the program runs with --no-sandbox "
+              "(the web view's sandbox off)", flush=True)
+        _sandbox_note_given = True
+    return [binary, "--no-sandbox", *arguments]
+
+
 class Run:
     def __init__(self, command, artifacts, label, env=None, cwd=None, preexec=None):
+        """command: the program and its arguments (program_command adds what root needs)."""
         self.artifacts = artifacts
         self.label = label
         self.log_path = os.path.join(artifacts, f"{label}.log")
         self.log = open(self.log_path, "wb")
-        self.process = subprocess.Popen(command, env=env, cwd=cwd, stdout=self.log,
-                                        stderr=subprocess.STDOUT, preexec_fn=preexec)
+        self.process = subprocess.Popen(program_command(*command), env=env, cwd=cwd,
+                                        stdout=self.log, stderr=subprocess.STDOUT,
+                                        preexec_fn=preexec)
         self.pid = self.process.pid
 
     def log_text(self):

@@ -392,6 +392,15 @@ TEST_F(BrowserRuntimeTest, ZoomKeysAndCtrlWheelStepTheZoomFactor)
     EXPECT_DOUBLE_EQ(view()->zoomFactor(), 0.9);
     pressOnPage(Qt::Key_0, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(view()->zoomFactor(), 1.0);
+    // The number pad's keys do the same.
+    const Qt::KeyboardModifiers pad = Qt::ControlModifier | Qt::KeypadModifier;
+    pressOnPage(Qt::Key_Plus, pad);
+    EXPECT_DOUBLE_EQ(view()->zoomFactor(), 1.1);
+    pressOnPage(Qt::Key_Minus, pad);
+    pressOnPage(Qt::Key_Minus, pad);
+    EXPECT_DOUBLE_EQ(view()->zoomFactor(), 0.9);
+    pressOnPage(Qt::Key_0, pad);
+    EXPECT_DOUBLE_EQ(view()->zoomFactor(), 1.0);
 
     QWidget *target = view()->focusProxy();
     ASSERT_NE(target, nullptr);

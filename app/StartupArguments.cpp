@@ -14,9 +14,10 @@
 
 namespace {
 
-bool localFileExists(const QString &path)
+QString existingLocalFile(const QString &path)
 {
-    return QFileInfo(path).isFile();
+    const QFileInfo file(path);
+    return file.isFile() ? file.absoluteFilePath() : QString();
 }
 
 bool environmentSet(const char *name)
@@ -56,7 +57,7 @@ StartupArguments::StartupArguments(int argc, char **argv)
         arguments_.emplace_back(argv[i]);
         arguments << QString::fromLocal8Bit(argv[i]);
     }
-    line_ = ParseCommandLine(arguments, QStringLiteral(QUILLMOOR_VERSION), localFileExists);
+    line_ = ParseCommandLine(arguments, QStringLiteral(QUILLMOOR_VERSION), existingLocalFile);
     if (line_.What == CommandLine::PrintAndExit) {
         std::fputs(line_.Output.toLocal8Bit().constData(), line_.ToStandardError ? stderr : stdout);
         exitCode_ = line_.ExitCode;

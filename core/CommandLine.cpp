@@ -1,8 +1,9 @@
 // Reads the command line before anything of the window or the web engine starts.
 #include "core/CommandLine.h"
 
+#include "core/FloatingOptions.h"
+
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 #include <optional>
@@ -19,10 +20,11 @@ const char *const QtValueOptions[]
         "style",           "stylesheet",         "display",       "name" };
 const char *const QtFlagOptions[] = { "reverse", "widgetcount", "nograb", "dograb", "sync" };
 
-// The commands that reach the running copies, and the window's keys for the same options.
+// The commands that reach the running copies, and the window's keys for the same options (its
+// menus' table, so the two never tell different keys).
 QString optionCommandsHelp()
 {
-    return QStringLiteral(
+    QString help = QStringLiteral(
         "\n"
         "起動中の Quillmoor の設定（すべてのウィンドウに適用して終了します）:\n"
         "  --click-through on|off|toggle   クリックを下のウィンドウに通す\n"
@@ -31,11 +33,15 @@ QString optionCommandsHelp()
         "  --opacity N                     透明度のスライダーを N%（0〜100）にする\n"
         "  終了コード: 0 適用済み、1 起動中の Quillmoor がない・適用できない、2 値の誤り\n"
         "\n"
-        "キー:\n"
-        "  Ctrl+Shift+↑ / Ctrl+Shift+↓     不透明度を上げる / 下げる\n"
-        "  Ctrl+Shift を押したまま         クリックを通す間も、ウィンドウを操作する\n"
+        "キー:\n");
+    constexpr int KeyColumn = 32;
+    for (const FloatingEntry &entry : FloatingEntries())
+        help += QStringLiteral("  %1%2\n").arg(entry.Keys.leftJustified(KeyColumn), entry.Text);
+    help += QStringLiteral(
+        "  Ctrl+Shift を押したまま         クリック透過の間も、ウィンドウを操作する\n"
         "  下のバーの上でホイール          不透明度を変える\n"
         "  Esc                             ウィンドウ内の全画面表示から戻る\n");
+    return help;
 }
 
 QString helpText()
@@ -147,7 +153,7 @@ std::optional<CommandLine> readOptionCommands(const QCommandLineParser &parser)
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
-                             bool (*fileExists)(const QString &path))
+                             QString (*existingFile)(const QString &path))
 {
     QCommandLineParser parser;
     // Qt's options are single-dash words ("-platform xcb"), not bundles of letters.
@@ -203,13 +209,14 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
             if (!url.isValid() || !url.isLocalFile() || !here)
                 return refuse(
                     QStringLiteral("ファイルのアドレスが正しくありません: %1").arg(address));
-            if (!fileExists || !fileExists(url.toLocalFile()))
+            if (!existingFile || existingFile(url.toLocalFile()).isEmpty())
                 return refuse(QStringLiteral("ファイルが見つかりません: %1").arg(address));
             line.Address = url.toString(QUrl::FullyEncoded);
             line.LocalFile = true;
-        } else if (!address.isEmpty() && fileExists && fileExists(address)) {
-            line.Address = QUrl::fromLocalFile(QFileInfo(address).absoluteFilePath())
-                               .toString(QUrl::FullyEncoded);
+        } else if (const QString file
+                   = address.isEmpty() || !existingFile ? QString() : existingFile(address);
+                   !file.isEmpty()) {
+            line.Address = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
             line.LocalFile = true;
         } else if (hasOtherScheme(address)) {
             return refuse(

@@ -3,9 +3,6 @@
 
 namespace {
 
-constexpr int SliderMin = 50;
-constexpr int SliderTravel = 255 - SliderMin;
-
 struct Named
 {
     WindowOption Option;
@@ -133,11 +130,4 @@ bool SwitchedState(OptionChange::Kind kind, bool current)
         break;
     }
     return !current;
-}
-
-int OpacityPositionForPercent(int percent)
-{
-    // The tooltip truncates (p - 50) * 100 / 205: the lowest p reaching the percentage is the
-    // one where (p - 50) * 100 first reaches percent * 205, rounded up.
-    return SliderMin + (percent * SliderTravel + 99) / 100;
 }

@@ -44,8 +44,3 @@ QString AcceptedValues(WindowOption option);
 
 // A switch's new state (TurnOn, TurnOff or Toggle) from its current one.
 bool SwitchedState(OptionChange::Kind kind, bool current);
-
-// The opacity slider's position for a percentage: the lowest position whose tooltip reads that
-// percentage (every whole percentage from 0 to 100 has one), so a command always gives the same
-// opacity whatever the slider showed before.
-int OpacityPositionForPercent(int percent);

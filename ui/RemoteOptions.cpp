@@ -1,6 +1,7 @@
 // The receiving end of the option commands on the session bus.
 #include "ui/RemoteOptions.h"
 
+#include "core/OpacityStep.h"
 #include "core/OptionCommandResult.h"
 
 #include <QDBusMessage>

@@ -1,6 +1,7 @@
 // The command line in a table: what the program starts on, and what it prints and returns
 // instead of starting.
 #include "core/CommandLine.h"
+#include "core/FloatingOptions.h"
 
 #include <QDir>
 #include <QUrl>
@@ -8,9 +9,14 @@
 
 namespace {
 
-bool onlyNotesExists(const QString &path)
+// Three files exist: two given absolutely, one relative to the current folder.
+QString onlyNotesExists(const QString &path)
 {
-    return path == u"notes.html" || path == u"/home/u/page.html" || path == u"/home/u/a b.html";
+    if (path == u"notes.html")
+        return QDir::currentPath() + u"/notes.html";
+    if (path == u"/home/u/page.html" || path == u"/home/u/a b.html")
+        return path;
+    return {};
 }
 
 CommandLine parse(const QStringList &arguments)
@@ -206,8 +212,13 @@ TEST(ParseCommandLine, OptionCommandMistakesExitWithTwoNamingTheAcceptedValues)
 TEST(ParseCommandLine, HelpListsTheOptionCommandsAndKeys)
 {
     const QString help = parse({ "--help" }).Output;
-    for (const char *part : { "--click-through on|off|toggle", "--all-workspaces on|off|toggle",
-                              "--on-top on|off|toggle", "--opacity N", "Ctrl+Shift+↑",
-                              "Ctrl+Shift+↓", "Ctrl+Shift を押したまま", "ホイール", "Esc" })
+    for (const char *part :
+         { "--click-through on|off|toggle", "--all-workspaces on|off|toggle",
+           "--on-top on|off|toggle", "--opacity N", "Ctrl+Shift を押したまま", "ホイール", "Esc" })
         EXPECT_TRUE(help.contains(QString::fromUtf8(part))) << part;
+    // Every key of the window's options menu, beside the entry it works.
+    for (const FloatingEntry &entry : FloatingEntries()) {
+        const QString line = entry.Keys.leftJustified(32) + entry.Text;
+        EXPECT_TRUE(help.contains(line)) << line.toStdString();
+    }
 }

@@ -57,6 +57,12 @@ TEST(OpacityPositionForPercent, TheLowestPositionThatReadsIt)
         if (percent > 0)
             EXPECT_NE(OpacityPercentText(position - 1), QString::number(percent) + u'%');
     }
-    EXPECT_EQ(OpacityPositionForPercent(-5), 50);
-    EXPECT_EQ(OpacityPositionForPercent(140), 255);
+    const struct
+    {
+        int percent;
+        int position;
+    } samples[] = { { -5, 50 },  { 0, 50 },   { 1, 53 },    { 49, 151 },
+                    { 50, 153 }, { 99, 253 }, { 100, 255 }, { 140, 255 } };
+    for (const auto &s : samples)
+        EXPECT_EQ(OpacityPositionForPercent(s.percent), s.position) << s.percent;
 }

@@ -1,6 +1,5 @@
 // The option commands' values as both ends read them, the switches' new states, and the slider
 // position a percentage asks for.
-#include "core/OpacityText.h"
 #include "core/OptionCommand.h"
 
 #include <gtest/gtest.h>
@@ -97,25 +96,4 @@ TEST(SwitchedState, OnAndOffSetTheStateAndToggleTurnsIt)
     };
     for (const auto &c : cases)
         EXPECT_EQ(SwitchedState(c.kind, c.current), c.next) << c.kind << " from " << c.current;
-}
-
-// Every percentage is reachable, and the position chosen is the lowest whose tooltip reads it.
-TEST(OpacityPositionForPercent, IsTheLowestPositionWhoseTooltipReadsThePercentage)
-{
-    for (int percent = 0; percent <= 100; ++percent) {
-        const int position = OpacityPositionForPercent(percent);
-        const QString text = QString::number(percent) + u'%';
-        ASSERT_GE(position, 50) << percent;
-        ASSERT_LE(position, 255) << percent;
-        EXPECT_EQ(OpacityPercentText(position), text) << percent;
-        if (position > 50)
-            EXPECT_NE(OpacityPercentText(position - 1), text) << percent;
-    }
-    const struct
-    {
-        int percent;
-        int position;
-    } samples[] = { { 0, 50 }, { 1, 53 }, { 49, 151 }, { 50, 153 }, { 99, 253 }, { 100, 255 } };
-    for (const auto &s : samples)
-        EXPECT_EQ(OpacityPositionForPercent(s.percent), s.position) << s.percent;
 }

@@ -13,7 +13,7 @@ namespace {
 QString onlyNotesExists(const QString &path)
 {
     if (path == u"notes.html")
-        return QDir::currentPath() + u"/notes.html";
+        return QDir::currentPath() + QStringLiteral("/notes.html");
     if (path == u"/home/u/page.html" || path == u"/home/u/a b.html")
         return path;
     return {};

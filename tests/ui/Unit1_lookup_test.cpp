@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -475,6 +476,66 @@ TEST_F(MainWindowLookup, ClosingDuringALookupAbandonsItAtOnce)
     // The abandoned client makes no further request.
     EXPECT_THROW(form->FetchPageTitle(url("/page")), EAbort);
     EXPECT_EQ(requestLog(), QStringList {});
+}
+
+// A lookup asked for while another waits could only wait inside the first one's wait, which
+// then never ends: it is refused at once, and the first one ends as it would have.
+TEST_F(MainWindowLookup, LookupAskedForWhileAnotherWaitsIsRefusedAtOnce)
+{
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "a nested lookup is a programming error: debug builds assert on it";
+#endif
+    bool refused = false;
+    bool returned = false;
+    bool answeredBeforeItReturned = false;
+    whileWaiting([&] {
+        try {
+            form->FetchPageTitle(url("/page"));
+        } catch (const EAbort &) {
+            refused = true;
+        }
+        returned = true;
+        answeredBeforeItReturned = gate.IsOpen();
+    });
+    // A nested wait would hold both for ever: the window's close ends them, and the test.
+    bool rescued = false;
+    QTimer::singleShot(15000, form.get(), [&] {
+        if (!returned) {
+            rescued = true;
+            form->close();
+        }
+    });
+    bool found = false;
+    EXPECT_NO_THROW(found = form->FetchPageTitle(url("/slow")));
+    EXPECT_FALSE(rescued) << "the second lookup waited until the window closed";
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(answeredBeforeItReturned) << "the second lookup waited for the first";
+    EXPECT_TRUE(found);
+    EXPECT_EQ(form->Caption(), "Fetched slow");
+    EXPECT_EQ(requestLog(), QStringList {}) << "the refused lookup sent a request";
+}
+
+// The window's close handled after the answer has come but before the lookup has seen it still
+// abandons the lookup: nothing of the answer reaches the caption or the view of a closing window.
+TEST_F(MainWindowLookup, CloseHandledJustBeforeTheAnswerIsSeenWins)
+{
+    const QString caption = form->Caption();
+    whileWaiting([] {},
+                 [&] {
+                     // The answer is read and handed over while this thread is kept busy here,
+                     // so the close below is handled before the lookup is told of the answer.
+                     // (Loopback answers in well under a millisecond; the pause is generous.)
+                     gate.Open();
+                     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                     form->close();
+                 });
+    go(url("/slow"));
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Caption(), caption) << "the answer reached the closing window's caption";
+    EXPECT_TRUE(viewUrl().isEmpty()) << "the closing window's view was asked to open the page";
+    EXPECT_TRUE(errors.texts.isEmpty());
 }
 
 // The window manager's close (Alt+F4, or the close button of openbox's frame) abandons the

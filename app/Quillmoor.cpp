@@ -45,10 +45,13 @@ int main(int argc, char **argv)
 
     // The first page's request leaves before the window's first paint, which the server's
     // answer time then covers; the window waits for that at most this long. A stop request
-    // meanwhile ends the program at once: nothing has changed yet.
+    // meanwhile ends the program at once: nothing has changed yet. What the view reports
+    // meanwhile reaches the window's handlers after the wait, in order, once it is shown.
     constexpr std::chrono::milliseconds FirstRequestLimit { 150 };
-    if (!form->Closed())
+    if (!form->Closed()) {
+        const CallQueue::Hold held = form->HoldHandlers();
         form->EdgeBrowser1->AwaitFirstRequest(FirstRequestLimit);
+    }
 
     // Stop requests and the end of the desktop session close the window the normal way.
     TerminationSignals stopRequests;

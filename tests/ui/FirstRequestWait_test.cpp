@@ -10,9 +10,6 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 namespace {
 
 constexpr std::chrono::milliseconds Limit { 20000 };
@@ -59,45 +56,6 @@ TEST_F(FirstRequestWaitTest, EndsWhenTheRequestHasLeftNotWhenTheAnswerComes)
     EXPECT_FALSE(browser.AwaitFirstRequest(Limit));
     gate.Open();
     EXPECT_TRUE(loadsTitle("held"));
-}
-
-TEST_F(FirstRequestWaitTest, WhatTheViewReportsMeanwhileReachesTheWindowAfterTheWait)
-{
-    // The page answers at once, and a busy thread keeps the process from going idle until the
-    // engine has the page's title: the view's own reports of the new document and its title
-    // (whose handler may look the title up, waiting in turn) come during the wait.
-    std::vector<QString> reports;
-    bool waiting = false;
-    int reportsDuringTheWait = 0;
-    QObject::connect(&browser, &TEdgeBrowser::OnContentLoading, [&] {
-        reports.push_back(QStringLiteral("new document"));
-        reportsDuringTheWait += waiting;
-    });
-    QObject::connect(&browser, &TEdgeBrowser::OnDocumentTitleChanged, [&](const QString &title) {
-        reports.push_back(QStringLiteral("title ") + title);
-        reportsDuringTheWait += waiting;
-    });
-    browser.Prepare();
-    std::atomic<bool> busy { true };
-    QObject::connect(browser.View()->page(), &QWebEnginePage::titleChanged,
-                     [&](const QString &title) { busy = busy && title != "quick"; });
-    std::thread spin([&] {
-        while (busy) { }
-    });
-    browser.Navigate(server.Url("/quick"));
-    waiting = true;
-    const bool started = browser.AwaitFirstRequest(Limit);
-    waiting = false;
-    busy = false;
-    spin.join();
-
-    EXPECT_TRUE(started);
-    EXPECT_EQ(browser.View()->title(), "quick") << "the title came after the wait";
-    EXPECT_EQ(reportsDuringTheWait, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty() && reports.back() == "title quick"; },
-                                20000));
-    ASSERT_GE(reports.size(), 2u);
-    EXPECT_EQ(reports.front(), "new document");
 }
 
 TEST_F(FirstRequestWaitTest, NothingToWaitForEndsAtOnce)

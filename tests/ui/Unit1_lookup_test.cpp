@@ -103,7 +103,8 @@ protected:
             poll->deleteLater();
             poll->stop();
             meanwhile();
-            QTimer::singleShot(600, [=, this] {
+            // Tied to the window: a test that ends sooner takes it along.
+            QTimer::singleShot(600, form.get(), [=, this] {
                 if (during)
                     during();
                 gate.Open();
@@ -172,6 +173,28 @@ TEST_F(MainWindowLookup, KeyAndClickDuringALookupAreAppliedAfterItInTheirOrder)
     EXPECT_EQ(form->ComboBox1->Items().front(), address + "x");
     EXPECT_EQ(form->ComboBox1->Text(), address + "x");
     EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+// A click on the address box during a lookup moves the focus there when it is replayed, as the
+// window system's own click does, so the keys typed after it reach the box.
+TEST_F(MainWindowLookup, ClickOnTheBoxDuringALookupGivesItTheKeysTypedAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    form->CheckBox2->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CheckBox2->hasFocus(); }));
+    const QString address = form->ComboBox1->Text();
+    whileWaiting(
+        [&] {
+            clickAt(form->ComboBox1);
+            xdotool({ QStringLiteral("key"), QStringLiteral("End") });
+            xdotool({ QStringLiteral("type"), QStringLiteral("x") });
+        },
+        [&] { EXPECT_TRUE(form->CheckBox2->hasFocus()) << "the click acted during the lookup"; });
+    EXPECT_TRUE(form->FetchPageTitle(url("/slow")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ComboBox1->Text() == address + "x"; }))
+        << form->ComboBox1->Text().toStdString();
+    EXPECT_TRUE(form->ComboBox1->hasFocus());
+    EXPECT_FALSE(form->CheckBox2->isChecked());
 }
 
 // Held input is replayed as the window system delivers it: the click moves the focus from the

@@ -133,6 +133,8 @@ protected:
         EXPECT_TRUE(errors.texts.isEmpty());
     }
 
+    void clickOnTheBoxDuringALookup(bool fromPage);
+
     QStringList requestLog()
     {
         const std::lock_guard lock(logLock);
@@ -176,12 +178,30 @@ TEST_F(MainWindowLookup, KeyAndClickDuringALookupAreAppliedAfterItInTheirOrder)
 }
 
 // A click on the address box during a lookup moves the focus there when it is replayed, as the
-// window system's own click does, so the keys typed after it reach the box.
+// window system's own click does, so the keys typed after it reach the box, from a check box
+// as from the page.
 TEST_F(MainWindowLookup, ClickOnTheBoxDuringALookupGivesItTheKeysTypedAfter)
 {
-    ASSERT_NO_FATAL_FAILURE(openPage());
-    form->CheckBox2->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CheckBox2->hasFocus(); }));
+    for (const bool fromPage : { false, true }) {
+        SCOPED_TRACE(fromPage ? "focus on the page" : "focus on a check box");
+        ASSERT_NO_FATAL_FAILURE(clickOnTheBoxDuringALookup(fromPage));
+        gate.Close();
+    }
+}
+
+void MainWindowLookup::clickOnTheBoxDuringALookup(bool fromPage)
+{
+    // A page of its own each time: the same one opened again may report no new title.
+    ASSERT_NO_FATAL_FAILURE(fromPage ? openPage("/next", "Fetched next") : openPage());
+    QWidget *focused = form->CheckBox2;
+    if (fromPage) {
+        QWebEngineView *view = form->EdgeBrowser1->View();
+        clickAt(view);
+        focused = view->focusProxy() ? view->focusProxy() : view;
+    } else {
+        focused->setFocus();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused->hasFocus(); }));
     const QString address = form->ComboBox1->Text();
     whileWaiting(
         [&] {
@@ -189,12 +209,32 @@ TEST_F(MainWindowLookup, ClickOnTheBoxDuringALookupGivesItTheKeysTypedAfter)
             xdotool({ QStringLiteral("key"), QStringLiteral("End") });
             xdotool({ QStringLiteral("type"), QStringLiteral("x") });
         },
-        [&] { EXPECT_TRUE(form->CheckBox2->hasFocus()) << "the click acted during the lookup"; });
+        [&] { EXPECT_TRUE(focused->hasFocus()) << "the click acted during the lookup"; });
     EXPECT_TRUE(form->FetchPageTitle(url("/slow")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->ComboBox1->Text() == address + "x"; }))
         << form->ComboBox1->Text().toStdString();
     EXPECT_TRUE(form->ComboBox1->hasFocus());
     EXPECT_FALSE(form->CheckBox2->isChecked());
+}
+
+// A button pressed during a lookup and released after it is clicked once, as the window
+// system's own press and release would have clicked it.
+TEST_F(MainWindowLookup, PressDuringALookupAndReleaseAfterItClickOnce)
+{
+    int clicks = 0;
+    QObject::connect(form->CheckBox2, &QCheckBox::clicked, [&] { ++clicks; });
+    const QPoint at = form->CheckBox2->mapToGlobal(form->CheckBox2->rect().center());
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+    whileWaiting(
+        [&] {
+            xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        },
+        [&] { EXPECT_EQ(clicks, 0) << "the press acted during the lookup"; });
+    EXPECT_FALSE(form->FetchPageTitle(url("/quiet")));
+    QTest::qWait(200); // the press is replayed
+    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 5000)) << clicks << " clicks";
+    EXPECT_TRUE(form->CheckBox2->isChecked());
 }
 
 // Held input is replayed as the window system delivers it: the click moves the focus from the

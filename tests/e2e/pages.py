@@ -5,6 +5,7 @@ import os
 import ssl
 import subprocess
 import threading
+import time
 
 # Each page has a title and a background colour that a screenshot can recognise.
 PAGES = {
@@ -16,7 +17,18 @@ PAGES = {
     "/untitled.html": ("", (120, 60, 0)),
     "/popups.html": ("Quillmoor E2E 窓", (90, 90, 200)),
     "/opened.html": ("Quillmoor E2E 新窓", (0, 200, 200)),
+    # Pages that retitle themselves every 100 ms; the first one's title lookups are answered
+    # slowly, the second one's refused; the third leads to the second.
+    "/retitling.html": ("Quillmoor E2E 改題", (160, 160, 0)),
+    "/refused.html": ("Quillmoor E2E 拒否", (160, 0, 0)),
+    "/to-refused.html": ("Quillmoor E2E 転送", (0, 80, 80)),
 }
+
+RETITLING = ("<script>let n = 0; setInterval(() => { document.title = 'E2E ' + (++n); }, 100);"
+             "</script>")
+# The program's own title lookups (told apart by their User-Agent) of these pages.
+SLOW_LOOKUPS = {"/retitling.html": 1.5}
+REFUSED_LOOKUPS = {"/refused.html"}
 
 # Scripts some pages carry besides their title and colour.
 SCRIPTS = {
@@ -24,6 +36,9 @@ SCRIPTS = {
     "/popups.html": "<script>function flood() { for (let i = 0; i < 50; ++i) "
                     "window.open('/opened.html'); }\nflood();\n"
                     "document.addEventListener('click', flood);</script>",
+    "/retitling.html": RETITLING,
+    "/refused.html": RETITLING,
+    "/to-refused.html": "<script>location.href = '/refused.html';</script>",
 }
 
 
@@ -39,9 +54,15 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.server.requests.append(self.path)
+        lookup = "Indy Library" in self.headers.get("User-Agent", "")
+        if lookup:
+            self.server.lookups.append(self.path)
+            time.sleep(SLOW_LOOKUPS.get(self.path, 0))
         page = PAGES.get(self.path)
         if page is None:
             status, body = "404 Not Found", b"<html><body>not here</body></html>"
+        elif lookup and self.path in REFUSED_LOOKUPS:
+            status, body = "403 Forbidden", b"<html><body>forbidden</body></html>"
         else:
             status, body = "200 OK", page_body(*page, SCRIPTS.get(self.path, ""))
         head = (f"HTTP/1.1 {status}\r\nContent-Type: text/html; charset=utf-8\r\n"
@@ -87,6 +108,7 @@ class PageServer:
             self._server.socket = context.wrap_socket(self._server.socket, server_side=True)
             self.scheme = "https"
         self._server.requests = []
+        self._server.lookups = []
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
         self._thread.start()
 
@@ -99,6 +121,10 @@ class PageServer:
 
     def count(self, path):
         return self._server.requests.count(path)
+
+    def lookups(self, path):
+        """The program's own title lookups of the path so far."""
+        return self._server.lookups.count(path)
 
     def stop(self):
         self._server.shutdown()

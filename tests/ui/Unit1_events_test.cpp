@@ -237,8 +237,8 @@ TEST_F(MainWindowEvents, FailingLookupsOfARetitlingPageShowOneError)
 }
 
 // What the view reports while the window holds its handlers (the start-up routine does so
-// while it waits for the first page's request) reaches them after the hold, in order: the
-// new document, then one lookup for its titles.
+// while it waits for the first page's request) reaches them after the hold, from the event
+// loop: the new document's address, and one lookup for the titles reported meanwhile.
 TEST_F(MainWindowEvents, ViewReportsDuringAHoldReachTheHandlersAfterIt)
 {
     const QString caption = form->Caption();

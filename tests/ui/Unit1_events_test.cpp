@@ -131,6 +131,15 @@ TEST_F(MainWindowEvents, TitleChangesApartEachFetchThePageOnceMore)
     });
     open(url("/titles"));
     ASSERT_TRUE(waitForCaption(QStringLiteral("T0")));
+    // The view reports a new page's title more than once: its lookups end first.
+    int settled = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int now = lookups;
+            QTest::qWait(500);
+            return std::exchange(settled, now) == now;
+        },
+        PageTimeout));
     const int before = lookups;
     runScript(
         QStringLiteral("let n = 0; const t = setInterval(() => {"

@@ -42,10 +42,13 @@ int main(int argc, char **argv)
     // The engine starts the first page's request before the window's first paint takes the
     // thread, and the server's answer time then covers the paint; the window waits for that
     // at most this long. A stop request meanwhile ends the program at once: nothing has
-    // changed yet.
+    // changed yet. What the view reports meanwhile reaches the window's handlers after the
+    // wait, in order, once it is shown.
     constexpr std::chrono::milliseconds FirstRequestLimit { 150 };
-    if (!form->Closed())
+    if (!form->Closed()) {
+        const CallQueue::Hold held = form->HoldHandlers();
         form->EdgeBrowser1->AwaitFirstRequest(FirstRequestLimit);
+    }
 
     // Stop requests and the end of the desktop session close the window the normal way.
     TerminationSignals stopRequests;

@@ -167,34 +167,9 @@ bool TEdgeBrowser::AwaitFirstRequest(std::chrono::milliseconds limit)
 {
     if (!firstRequest_)
         return false;
-    holdingEvents_ = true;
     const bool started = firstRequest_->Run(limit);
-    holdingEvents_ = false;
     firstRequest_.reset();
-    // A handler may wait for a lookup of its own: it runs in the event loop, after the window
-    // has been shown, not inside this wait.
-    if (!heldEvents_.empty())
-        QMetaObject::invokeMethod(this, &TEdgeBrowser::releaseHeldEvents, Qt::QueuedConnection);
     return started;
-}
-
-void TEdgeBrowser::report(std::function<void()> emitEvent)
-{
-    if (holdingEvents_ || !heldEvents_.empty())
-        heldEvents_.push_back(std::move(emitEvent));
-    else
-        emitEvent();
-}
-
-void TEdgeBrowser::releaseHeldEvents()
-{
-    // Events reported while one of these is handled queue behind the rest.
-    const QPointer self(this);
-    while (self && !heldEvents_.empty()) {
-        const std::function<void()> emitEvent = std::move(heldEvents_.front());
-        heldEvents_.pop_front();
-        emitEvent();
-    }
 }
 
 void TEdgeBrowser::GoBack()
@@ -242,9 +217,8 @@ void TEdgeBrowser::makeView()
 
     connect(page, &QWebEnginePage::urlChanged, this, &TEdgeBrowser::handleUrlChanged);
     connect(page, &QWebEnginePage::loadingChanged, this, &TEdgeBrowser::handleLoadingChanged);
-    connect(page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
-        report([this, title] { emit OnDocumentTitleChanged(title); });
-    });
+    connect(page, &QWebEnginePage::titleChanged, this,
+            [this](const QString &title) { emit OnDocumentTitleChanged(title); });
     connect(page, &QWebEnginePage::newWindowRequested, this, &TEdgeBrowser::handleNewWindow);
 
     emit Created();
@@ -273,8 +247,7 @@ void TEdgeBrowser::handleUrlChanged(const QUrl &url)
 void TEdgeBrowser::reportContentLoading(const QUrl &url)
 {
     lastReportedUrl_ = url;
-    report(
-        [this, failed = loadingFailed_, id = navigationId_] { emit OnContentLoading(failed, id); });
+    emit OnContentLoading(loadingFailed_, navigationId_);
 }
 
 void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)

@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <QWidget>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -77,10 +76,9 @@ public:
     void Prepare();
     // After the first Navigate on a prepared view: lets the engine, never user input, run
     // until it starts the page's request, for at most the limit, so that the window's first
-    // paint does not hold the request back. A new
-    // document or title the view reports meanwhile reaches the window after the wait, in
-    // order, once the event loop runs again. Returns whether the request had started; without
-    // such a navigation, false at once.
+    // paint does not hold the request back. The view's events are emitted meanwhile as ever;
+    // a window that must not handle them yet holds its handlers. Returns whether the request
+    // had started; without such a navigation, false at once.
     bool AwaitFirstRequest(std::chrono::milliseconds limit);
     void GoBack();
     void GoForward();
@@ -117,9 +115,6 @@ private:
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
     void handleUrlChanged(const QUrl &url);
     void reportContentLoading(const QUrl &url);
-    // Emits now, or after the start-up wait when it runs or events it held are still due.
-    void report(std::function<void()> emitEvent);
-    void releaseHeldEvents();
     void handleNewWindow(QWebEngineNewWindowRequest &request);
     void openPopup(QWebEngineNewWindowRequest &request);
     void showPopup(QWebEnginePage *page);
@@ -135,6 +130,4 @@ private:
     QUrl lastReportedUrl_;
     QList<QPointer<QWebEngineView>> popups_;
     std::unique_ptr<FirstRequestWait> firstRequest_; // from the prepared view's first page
-    bool holdingEvents_ = false;
-    std::deque<std::function<void()>> heldEvents_;
 };

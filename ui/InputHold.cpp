@@ -1,6 +1,6 @@
-// Holds mouse, wheel, key, touch and pen input to the program's windows while asked to, and replays
-// it afterwards as the window system delivers it, so focus follows clicks and shortcuts still act.
 #include "ui/InputHold.h"
+
+#include "ui/WindowSystemInput.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -12,16 +12,6 @@
 #include <QWindow>
 
 #include <memory>
-
-// QtGui's own entries for synthetic window-system mouse and touch input (the ones QtTest uses):
-// the event goes through the same steps as one from the window system, synchronously, mouse
-// events made from a touch that no widget took included.
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow *window, const QPointF &local, const QPointF &global,
-                                      Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
-Q_GUI_EXPORT bool qt_handleTouchEventv2(QWindow *window, const QPointingDevice *device,
-                                        const QList<QEventPoint> &points,
-                                        Qt::KeyboardModifiers mods);
 
 namespace {
 
@@ -98,22 +88,23 @@ bool InputHold::eventFilter(QObject *watched, QEvent *event)
                buttons = mouse->buttons(), button = mouse->button(), type = mouse->type(),
                modifiers = mouse->modifiers(), timestamp = mouse->timestamp()] {
             if (window)
-                qt_handleMouseEvent(window, local, global, buttons, button, type, modifiers,
-                                    int(timestamp));
+                WindowSystemInput::Mouse(window, local, global, buttons, button, type, modifiers,
+                                         timestamp);
         });
         return true;
     }
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd: {
-        // Taken whole, so Qt makes no mouse event of it now; replayed, a touch no widget takes
-        // becomes mouse input then, as it would have.
+        // Taken whole, so Qt makes no mouse event of it now; replayed as the window system's
+        // own, a touch no widget takes becomes mouse input then, as it would have (Qt makes
+        // that mouse input only of touch from the window system).
         auto *touch = static_cast<QTouchEvent *>(event);
         touch->setAccepted(true);
         keep_([window, device = QPointer<const QPointingDevice>(touch->pointingDevice()),
                points = touch->points(), modifiers = touch->modifiers()] {
             if (window && device)
-                qt_handleTouchEventv2(window, device, points, modifiers);
+                WindowSystemInput::Touch(window, device, points, modifiers);
         });
         return true;
     }
@@ -134,15 +125,16 @@ bool InputHold::eventFilter(QObject *watched, QEvent *event)
             replayed->setAccepted(false);
             QCoreApplication::sendEvent(window, replayed);
             if (!replayed->isAccepted() && window)
-                qt_handleMouseEvent(window, local, global, replayed->buttons(), replayed->button(),
-                                    MouseTypeFor(replayed->type()), replayed->modifiers(),
-                                    int(replayed->timestamp()));
+                WindowSystemInput::Mouse(window, local, global, replayed->buttons(),
+                                         replayed->button(), MouseTypeFor(replayed->type()),
+                                         replayed->modifiers(), replayed->timestamp());
         });
         return true;
     }
     default: {
-        // Keys keep the window system's codes the page's engine reads; sent anew, a key press
-        // is first offered to the shortcuts, as the window system's own is.
+        // Keys, the wheel and context menu requests sent to the window take the window
+        // system's road from there on: keys keep the codes the page's engine reads, and a key
+        // press is first offered to the shortcuts.
         std::shared_ptr<QEvent> copy(event->clone());
         keep_([window, copy] {
             if (window)

@@ -6,6 +6,8 @@
 #include "core/BookmarkList.h"
 #include "core/BookmarkPlace.h"
 #include "core/DisplayPlatform.h"
+#include "core/ErrorText.h"
+#include "core/Exception.h"
 #include "core/OpacityText.h"
 #include "core/PageRequests.h"
 #include "core/PageTitle.h"
@@ -106,7 +108,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     resize(ClientSize);
 
     IdHTTP1 = std::make_unique<TIdHTTP>();
-    lookup_ = std::make_unique<PageLookup>(*IdHTTP1, *this);
+    lookup_ = std::make_unique<PageLookup>(*IdHTTP1, *this, handlers_);
     buildControls();
     wireHandlers();
     // The browser's own keys, downloads, dialogs and full screen, on the view once it exists.
@@ -221,7 +223,7 @@ void TForm1::wireHandlers()
     // wait behind it in the order they fired, as they would behind a fetch holding the thread.
     const auto guarded = [this](auto handler) {
         return [this, handler](auto... args) {
-            lookup_->Run(
+            handlers_.Run(
                 [handler, args...] { TApplication::Instance()->Guard([&] { handler(args...); }); });
         };
     };
@@ -244,17 +246,16 @@ void TForm1::wireHandlers()
             guarded([this](bool isErrorPage, quint64 navigationId) {
                 EdgeBrowser1ContentLoading(isErrorPage, navigationId);
             }));
-    connect(EdgeBrowser1, &TEdgeBrowser::OnDocumentTitleChanged, this,
-            guarded([this](const QString &title) { EdgeBrowser1DocumentTitleChanged(title); }));
+    connect(EdgeBrowser1, &TEdgeBrowser::OnDocumentTitleChanged, this, &TForm1::titleChanged);
     // A new-window request is answered during its signal or never: one that must wait is
     // held open and decided afterwards by the same handler.
     connect(
         EdgeBrowser1, &TEdgeBrowser::OnNewWindowRequested, this, [this](NewWindowRequest &args) {
-            if (!lookup_->Holds()) {
+            if (!handlers_.Holds()) {
                 TApplication::Instance()->Guard([&] { EdgeBrowser1NewWindowRequested(args); });
                 return;
             }
-            lookup_->Run([this, uri = args.Uri(), deferral = args.GetDeferral()] {
+            handlers_.Run([this, uri = args.Uri(), deferral = args.GetDeferral()] {
                 NewWindowRequest request(uri);
                 TApplication::Instance()->Guard([&] { EdgeBrowser1NewWindowRequested(request); });
                 deferral->Complete(request.Handled());
@@ -327,6 +328,41 @@ bool TForm1::AllWorkspaces() const
     return floating_->AllWorkspaces();
 }
 
+// A title change gets its lookup unless one is scheduled already, which it joins, or runs
+// (waits or shows its failure): then one more runs afterwards for all that came meanwhile.
+void TForm1::titleChanged(const QString &documentTitle)
+{
+    documentTitle_ = documentTitle;
+    if (titleLookups_.TitleChanged())
+        handlers_.Run([this] { runTitleHandler(); });
+}
+
+void TForm1::runTitleHandler()
+{
+    titleLookups_.LookupRuns();
+    TApplication::Instance()->Guard([this] { EdgeBrowser1DocumentTitleChanged(documentTitle_); });
+    // Behind whatever waits meanwhile (the user's input first), so a page that keeps retitling
+    // itself never keeps Go waiting.
+    if (titleLookups_.LookupEnded())
+        QMetaObject::invokeMethod(
+            this, [this] { handlers_.Run([this] { runTitleHandler(); }); }, Qt::QueuedConnection);
+}
+
+// FetchPageTitle, with a failure the user has seen for this address kept from coming again.
+bool TForm1::lookUpTitle(TitleLookupRules::Origin origin, const QString &address)
+{
+    titleLookups_.LookupStarts(address);
+    try {
+        return FetchPageTitle(address);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &error) {
+        if (titleLookups_.ShowFailure(origin, ErrorDisplayText(error)))
+            throw;
+        throw EAbort();
+    }
+}
+
 bool TForm1::Closed() const
 {
     return lookup_->WindowClosed();
@@ -370,7 +406,7 @@ void TForm1::Button1Click()
 {
     const QString text = ComboBox1->Text();
     if (ContainsAddress(text)) {
-        if (FetchPageTitle(text))
+        if (lookUpTitle(TitleLookupRules::Origin::User, text))
             EdgeBrowser1->Navigate(text);
         return;
     }
@@ -440,7 +476,7 @@ void TForm1::ComboBox1Click()
 
 void TForm1::RunAsHandler(std::function<void()> change)
 {
-    lookup_->Run([change = std::move(change)] { TApplication::Instance()->Guard(change); });
+    handlers_.Run([change = std::move(change)] { TApplication::Instance()->Guard(change); });
 }
 
 void TForm1::ComboBox1KeyPress(QChar &key)
@@ -473,7 +509,7 @@ void TForm1::EdgeBrowser1DocumentTitleChanged(const QString &)
     ComboBox1->ShowViewAddress(GUrl);
     // The address the box was given, also when the user's typing kept it out of the box.
     if (ContainsAddress(GUrl))
-        FetchPageTitle(GUrl);
+        lookUpTitle(TitleLookupRules::Origin::Page, GUrl);
 }
 
 void TForm1::EdgeBrowser1NewWindowRequested(NewWindowRequest &args)

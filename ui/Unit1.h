@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/BookmarkList.h"
+#include "core/TitleLookupRules.h"
+#include "ui/CallQueue.h"
 #include "ui/TForm.h"
 
 #include <QString>
@@ -95,6 +97,10 @@ public:
     bool AllWorkspaces() const;
     FloatingOptions *Floating() const { return floating_; }
 
+    // Holds the window's handlers (the view's reports among them) while the holder lives; they
+    // run afterwards from the event loop, in the order they came.
+    CallQueue::Hold HoldHandlers() { return CallQueue::Hold(handlers_); }
+
     TToastMessage *Toast() const { return ToastMessage; }
     // True once the window was closed while a title lookup waited: the program ends, and a
     // window closed that way during its creation step is never shown.
@@ -109,6 +115,9 @@ private:
     void buildBottomBar();
     void wireHandlers();
     void applyBookmarkCommand(BookmarkList::Outcome (BookmarkList::*command)());
+    bool lookUpTitle(TitleLookupRules::Origin origin, const QString &address);
+    void titleChanged(const QString &documentTitle);
+    void runTitleHandler();
 
     TToastMessage *ToastMessage = nullptr;
     QString caption_;
@@ -116,7 +125,11 @@ private:
     // Entries bookmarked or moved to the top during this run: kept when another copy of the
     // program removed them from the file meanwhile.
     QStringList bookmarksTouched_;
+    // The handlers that wait while a lookup does; before lookup_, which holds it.
+    CallQueue handlers_;
     std::unique_ptr<PageLookup> lookup_; // after IdHTTP1: its worker ends before the client goes
+    TitleLookupRules titleLookups_;
+    QString documentTitle_; // the view's last reported title
     QString startFile_;
     bool placed_ = false;
     FloatingOptions *floating_ = nullptr;

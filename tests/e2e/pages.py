@@ -5,6 +5,7 @@ import os
 import ssl
 import subprocess
 import threading
+import time
 
 # Each page has a title and a background colour that a screenshot can recognise.
 PAGES = {
@@ -26,7 +27,18 @@ PAGES = {
     "/clicks.html": ("Quillmoor E2E 押下", (230, 230, 60)),
     # A click asks for full screen, as a video's button does.
     "/video.html": ("Quillmoor E2E 動画", (40, 40, 40)),
+    # Pages that retitle themselves every 100 ms; the first one's title lookups are answered
+    # slowly, the second one's refused; the third leads to the second.
+    "/retitling.html": ("Quillmoor E2E 改題", (160, 160, 0)),
+    "/refused.html": ("Quillmoor E2E 拒否", (160, 0, 0)),
+    "/to-refused.html": ("Quillmoor E2E 転送", (0, 80, 80)),
 }
+
+RETITLING = ("<script>let n = 0; setInterval(() => { document.title = 'E2E ' + (++n); }, 100);"
+             "</script>")
+# The program's own title lookups (told apart by their User-Agent) of these pages.
+SLOW_LOOKUPS = {"/retitling.html": 1.5}
+REFUSED_LOOKUPS = {"/refused.html"}
 
 # Scripts some pages carry besides their title and colour.
 SCRIPTS = {
@@ -38,6 +50,9 @@ SCRIPTS = {
                     "fetch('/clicked', {cache: 'no-store'}));</script>",
     "/video.html": "<script>document.addEventListener('click', () => "
                    "document.documentElement.requestFullscreen());</script>",
+    "/retitling.html": RETITLING,
+    "/refused.html": RETITLING,
+    "/to-refused.html": "<script>location.href = '/refused.html';</script>",
 }
 
 
@@ -89,8 +104,15 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.server.requests.append(self.path)
         page = PAGES.get(self.path.split("?", 1)[0])
+        lookup = "Indy Library" in self.headers.get("User-Agent", "")
+        if lookup:
+            self.server.lookups.append(self.path)
+            time.sleep(SLOW_LOOKUPS.get(self.path, 0))
+        page = PAGES.get(self.path)
         if page is None:
             status, body = "404 Not Found", b"<html><body>not here</body></html>"
+        elif lookup and self.path in REFUSED_LOOKUPS:
+            status, body = "403 Forbidden", b"<html><body>forbidden</body></html>"
         else:
             path = self.path.split("?", 1)[0]
             status, body = "200 OK", page_body(*page, SCRIPTS.get(path, ""), BODIES.get(path, ""))
@@ -137,6 +159,7 @@ class PageServer:
             self._server.socket = context.wrap_socket(self._server.socket, server_side=True)
             self.scheme = "https"
         self._server.requests = []
+        self._server.lookups = []
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
         self._thread.start()
 
@@ -152,6 +175,9 @@ class PageServer:
 
     def requests(self):
         return list(self._server.requests)
+    def lookups(self, path):
+        """The program's own title lookups of the path so far."""
+        return self._server.lookups.count(path)
 
     def stop(self):
         self._server.shutdown()

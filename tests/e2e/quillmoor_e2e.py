@@ -233,6 +233,47 @@ def open_page(program, server, path):
     program.screenshot(path.strip("/").replace(".html", ""))
 
 
+def retitling_page_keeps_go_prompt(program, server):
+    """A page retitling itself every 100 ms whose title lookups take 1.5 s: its title changes
+    merge while a lookup waits, so after 20 s on it a typed address runs at once."""
+    open_page(program, server, "/retitling.html")
+    time.sleep(20)
+    title, _ = PAGES["/second.html"]
+    program.type_into_address_box(server.url("/second.html"))
+    program.click("push button", "S")
+    wait_for(lambda: (program.caption() == title, repr(program.caption())),
+             f"the caption {title!r} within a few seconds of S", timeout=6, interval=0.2)
+    before = server.lookups("/retitling.html")
+    settled(server, ["/second.html"], quiet=2.0)
+    followed = server.lookups("/retitling.html") - before
+    expect(followed <= 2, "at most two lookups of the page left behind", followed)
+    expect(program.caption() == title, f"the caption still {title!r}", repr(program.caption()))
+
+
+def failing_lookups_show_one_box(program, server):
+    """A page retitling itself whose title lookups are refused: one error box, not one per
+    change, while it is open and after it is closed."""
+    program.type_into_address_box(server.url("/to-refused.html"))
+    program.click("push button", "S")
+    wait_for(lambda: (program.alert() is not None, "no error box"),
+             "an error box for the refused title lookup", timeout=20, interval=0.2)
+    time.sleep(3)  # the page retitles itself thirty times meanwhile
+    alerts = find_all(program.app(), "alert")
+    expect(len(alerts) == 1, "one error box", len(alerts))
+    texts = [text_of(n) for n in find_all(alerts[0], "label") if text_of(n)]
+    expect("HTTP/1.1 403 Forbidden." in texts, "the box to say 'HTTP/1.1 403 Forbidden.'", texts)
+    ok = find(alerts[0], "push button", "OK")
+    expect(ok is not None, "an OK button in the error box", tree_text(alerts[0]))
+    refused = server.lookups("/refused.html")
+    click_at(*centre(ok))
+    time.sleep(3)
+    expect(program.alert() is None, "no further error box for the same failure",
+           tree_text(program.alert() or program.app()))
+    expect(server.lookups("/refused.html") > refused, "the page's title lookups went on",
+           server.lookups("/refused.html") - refused)
+    open_page(program, server, "/second.html")
+
+
 def search(program):
     program.type_into_address_box(SEARCH_WORDS)
     program.click("push button", "S")
@@ -744,6 +785,11 @@ def main():
         step("https address + S: the caption's fetch verifies the test CA's certificate",
              open_secure_page, program, secure, "/secure.html")
         step("second local address + S", open_page, program, server, "/second.html")
+        step("a page retitling every 100 ms, lookups answered in 1.5 s: after 20 s on it, a "
+             "typed address + S shows its title at once, at most two lookups follow",
+             retitling_page_keeps_go_prompt, program, server)
+        step("a retitling page whose title lookups are refused: one error box",
+             failing_lookups_show_one_box, program, server)
         step("search words + S: the box shows the search address with encoded words", search, program)
         step("bookmark chosen from the drop-down list: Go runs on it",
              choose_bookmark, program, server, "/first.html")

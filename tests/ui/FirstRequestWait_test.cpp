@@ -58,36 +58,6 @@ TEST_F(FirstRequestWaitTest, EndsWhenTheRequestStartsNotWhenTheAnswerComes)
     EXPECT_TRUE(loadsTitle("held"));
 }
 
-TEST_F(FirstRequestWaitTest, WhatTheViewReportsMeanwhileReachesTheWindowAfterTheWait)
-{
-    // The view reports the new document as its navigation starts, inside the wait; the
-    // report's handler may look the title up, waiting in turn, so it runs after the wait.
-    std::vector<QString> reports;
-    bool waiting = false;
-    int reportsDuringTheWait = 0;
-    QObject::connect(&browser, &TEdgeBrowser::OnContentLoading, [&] {
-        reports.push_back(QStringLiteral("new document"));
-        reportsDuringTheWait += waiting;
-    });
-    QObject::connect(&browser, &TEdgeBrowser::OnDocumentTitleChanged, [&](const QString &title) {
-        reports.push_back(QStringLiteral("title ") + title);
-        reportsDuringTheWait += waiting;
-    });
-    browser.Prepare();
-    browser.Navigate(server.Url("/held"));
-    waiting = true;
-    const bool started = browser.AwaitFirstRequest(Limit);
-    waiting = false;
-
-    EXPECT_TRUE(started);
-    EXPECT_EQ(reportsDuringTheWait, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 20000));
-    EXPECT_EQ(reports.front(), "new document");
-    gate.Open();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !reports.empty() && reports.back() == "title held"; }, 20000));
-}
-
 TEST_F(FirstRequestWaitTest, NothingToWaitForEndsAtOnce)
 {
     struct Case

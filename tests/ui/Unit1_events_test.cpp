@@ -7,11 +7,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -24,6 +29,20 @@ QByteArray byAgent(const QByteArray &head, const QByteArray &name, const QByteAr
                                  "<html><head><title>"
                                      + QByteArray(lookup ? "Fetched " : "Rendered ") + name
                                      + "</title></head><body>" + extra + "</body></html>");
+}
+
+// Real X input, as the window system delivers it (to the focused window, or at a point).
+void xdotool(const QStringList &args)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
+        << args.join(' ').toStdString();
+}
+
+void clickAt(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+              QStringLiteral("click"), QStringLiteral("1") });
 }
 
 class MainWindowEvents : public MainWindow
@@ -100,7 +119,9 @@ TEST_F(MainWindowEvents, LinkRedirectAndScriptNavigationLeadTheBoxAndCaption)
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
 }
 
-TEST_F(MainWindowEvents, EveryTitleChangeFetchesThePageOnceMore)
+// Title changes apart from each other (no lookup waits when the next comes) each fetch the
+// page once more.
+TEST_F(MainWindowEvents, TitleChangesApartEachFetchThePageOnceMore)
 {
     std::atomic<int> lookups { 0 };
     server.Route("/titles", [&](const QByteArray &head) {
@@ -110,14 +131,142 @@ TEST_F(MainWindowEvents, EveryTitleChangeFetchesThePageOnceMore)
     });
     open(url("/titles"));
     ASSERT_TRUE(waitForCaption(QStringLiteral("T0")));
+    // The view reports a new page's title more than once: its lookups end first.
+    int settled = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int now = lookups;
+            QTest::qWait(500);
+            return std::exchange(settled, now) == now;
+        },
+        PageTimeout));
     const int before = lookups;
     runScript(
         QStringLiteral("let n = 0; const t = setInterval(() => {"
-                       " document.title = 'T' + (++n); if (n == 3) clearInterval(t); }, 50);"));
+                       " document.title = 'T' + (++n); if (n == 3) clearInterval(t); }, 300);"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lookups == before + 3; }, PageTimeout));
     QTest::qWait(300);
     EXPECT_EQ(lookups, before + 3);
     EXPECT_EQ(form->Caption(), QStringLiteral("T0")); // the fetched title, not the new one
+}
+
+// A page retitling itself every 100 ms while its title lookups take 1.5 s: the changes that
+// come while one lookup waits merge into one more, so after 20 s on the page an address typed
+// and run with "S" shows its title within a few seconds, and at most two lookups follow.
+TEST_F(MainWindowEvents, RetitlingPageWithASlowLookupKeepsGoPrompt)
+{
+    std::atomic<int> lookupsOfPage { 0 };
+    QElapsedTimer clock;
+    clock.start();
+    std::mutex logLock;
+    QStringList lookupLog; // when each lookup came, for a failure's message
+    const auto logLookup = [&](const char *path) {
+        const std::lock_guard lock(logLock);
+        lookupLog << QStringLiteral("%1 at %2 ms").arg(QLatin1String(path)).arg(clock.elapsed());
+    };
+    server.Route("/next", [&](const QByteArray &head) {
+        if (head.contains("Indy Library")) {
+            ++lookupsOfNext;
+            logLookup("next");
+        }
+        return byAgent(head, "next");
+    });
+    server.Route("/retitling", [&](const QByteArray &head) {
+        if (head.contains("Indy Library")) {
+            ++lookupsOfPage;
+            logLookup("retitling");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+        return byAgent(head, "retitling",
+                       "<script>let n = 0;"
+                       " setInterval(() => { document.title = 'Tick ' + (++n); }, 100);</script>");
+    });
+    open(url("/retitling"));
+    ASSERT_TRUE(waitForCaption(QStringLiteral("Fetched retitling")));
+    QTest::qWait(20000);
+    EXPECT_LE(lookupsOfPage, 20000 / 1500 + 3) << "lookups of the page piled up";
+
+    // Typed and run as the user does it; whatever comes while a lookup waits is held and
+    // replayed after it.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    clickAt(form->ComboBox1);
+    xdotool(
+        { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a") });
+    xdotool(
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), url("/next") });
+    QElapsedTimer sinceGo;
+    clickAt(form->Button1);
+    sinceGo.start();
+    logLookup("(Go clicked)");
+    ASSERT_TRUE(waitForCaption(QStringLiteral("Fetched next")))
+        << "caption " << form->Caption().toStdString() << ", focus "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "none")
+        << ", box " << form->ComboBox1->Text().toStdString() << ", lookups "
+        << lookupLog.join(QStringLiteral(", ")).toStdString();
+    EXPECT_LT(sinceGo.elapsed(), 5000) << "Go waited behind the page's title lookups";
+    // The lookup then waiting and the one its page's changes merged into; the new page's own
+    // title changes each get theirs.
+    const int lookupsAtGo = lookupsOfPage;
+    ASSERT_TRUE(waitForPage(url("/next")));
+    QTest::qWait(6000);
+    const std::lock_guard lock(logLock);
+    EXPECT_LE(lookupsOfPage - lookupsAtGo, 2) << lookupLog.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(form->Caption(), QStringLiteral("Fetched next"));
+    EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
+}
+
+// A page retitling itself whose title lookups fail: the failure is shown once, not once per
+// change; Go on the same address, from the user, shows it again.
+TEST_F(MainWindowEvents, FailingLookupsOfARetitlingPageShowOneError)
+{
+    std::atomic<int> failedLookups { 0 };
+    server.Route("/refused", [&](const QByteArray &head) {
+        if (!head.contains("Indy Library"))
+            return RouteServer::Response(
+                200,
+                "<title>refused</title><script>let n = 0;"
+                " setInterval(() => { document.title = 'Tick ' + (++n); }, 100);</script>");
+        ++failedLookups;
+        return RouteServer::Response(403, "<title>Forbidden</title>");
+    });
+    open(url("/refused"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failedLookups >= 10; }, PageTimeout));
+    EXPECT_EQ(errors.texts, QStringList { QStringLiteral("HTTP/1.1 403 Forbidden.") });
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    clickAt(form->Button1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.texts.size() == 2; }, PageTimeout))
+        << "Go's failure was not shown";
+    QTest::qWait(1000);
+    EXPECT_EQ(errors.texts.size(), 2);
+    EXPECT_EQ(viewUrl(), QUrl(url("/refused")));
+}
+
+// What the view reports while the window holds its handlers (the start-up routine does so
+// while it waits for the first page's request) reaches them after the hold, from the event
+// loop: the new document's address, and one lookup for the titles reported meanwhile.
+TEST_F(MainWindowEvents, ViewReportsDuringAHoldReachTheHandlersAfterIt)
+{
+    const QString caption = form->Caption();
+    {
+        const CallQueue::Hold held = form->HoldHandlers();
+        form->EdgeBrowser1->Navigate(url("/next"));
+        ASSERT_TRUE(waitForPage(url("/next")));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->EdgeBrowser1->View()->title() == "Rendered next"; }, PageTimeout));
+        EXPECT_TRUE(form->GUrl.isEmpty()) << "the new document reached the window during the hold";
+        EXPECT_EQ(form->Caption(), caption);
+        EXPECT_EQ(lookupsOfNext, 0) << "a title change reached the window during the hold";
+    }
+    EXPECT_TRUE(form->GUrl.isEmpty()) << "held handlers ran inside the step that held them";
+    ASSERT_TRUE(waitForCaption(QStringLiteral("Fetched next")));
+    EXPECT_EQ(form->GUrl, url("/next"));
+    EXPECT_EQ(form->ComboBox1->Text(), url("/next"));
+    QTest::qWait(300);
+    EXPECT_EQ(lookupsOfNext, 1) << "the titles reported during the hold were looked up apart";
 }
 
 TEST_F(MainWindowEvents, SameDocumentNavigationIsNoNewContent)

@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -102,7 +103,8 @@ protected:
             poll->deleteLater();
             poll->stop();
             meanwhile();
-            QTimer::singleShot(600, [=, this] {
+            // Tied to the window: a test that ends sooner takes it along.
+            QTimer::singleShot(600, form.get(), [=, this] {
                 if (during)
                     during();
                 gate.Open();
@@ -130,6 +132,8 @@ protected:
         EXPECT_TRUE(viewUrl().isEmpty());
         EXPECT_TRUE(errors.texts.isEmpty());
     }
+
+    void clickOnTheBoxDuringALookup(bool fromPage);
 
     QStringList requestLog()
     {
@@ -171,6 +175,66 @@ TEST_F(MainWindowLookup, KeyAndClickDuringALookupAreAppliedAfterItInTheirOrder)
     EXPECT_EQ(form->ComboBox1->Items().front(), address + "x");
     EXPECT_EQ(form->ComboBox1->Text(), address + "x");
     EXPECT_TRUE(errors.texts.isEmpty());
+}
+
+// A click on the address box during a lookup moves the focus there when it is replayed, as the
+// window system's own click does, so the keys typed after it reach the box, from a check box
+// as from the page.
+TEST_F(MainWindowLookup, ClickOnTheBoxDuringALookupGivesItTheKeysTypedAfter)
+{
+    for (const bool fromPage : { false, true }) {
+        SCOPED_TRACE(fromPage ? "focus on the page" : "focus on a check box");
+        ASSERT_NO_FATAL_FAILURE(clickOnTheBoxDuringALookup(fromPage));
+        gate.Close();
+    }
+}
+
+void MainWindowLookup::clickOnTheBoxDuringALookup(bool fromPage)
+{
+    // A page of its own each time: the same one opened again may report no new title.
+    ASSERT_NO_FATAL_FAILURE(fromPage ? openPage("/next", "Fetched next") : openPage());
+    QWidget *focused = form->CheckBox2;
+    if (fromPage) {
+        QWebEngineView *view = form->EdgeBrowser1->View();
+        clickAt(view);
+        focused = view->focusProxy() ? view->focusProxy() : view;
+    } else {
+        focused->setFocus();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused->hasFocus(); }));
+    const QString address = form->ComboBox1->Text();
+    whileWaiting(
+        [&] {
+            clickAt(form->ComboBox1);
+            xdotool({ QStringLiteral("key"), QStringLiteral("End") });
+            xdotool({ QStringLiteral("type"), QStringLiteral("x") });
+        },
+        [&] { EXPECT_TRUE(focused->hasFocus()) << "the click acted during the lookup"; });
+    EXPECT_TRUE(form->FetchPageTitle(url("/slow")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ComboBox1->Text() == address + "x"; }))
+        << form->ComboBox1->Text().toStdString();
+    EXPECT_TRUE(form->ComboBox1->hasFocus());
+    EXPECT_FALSE(form->CheckBox2->isChecked());
+}
+
+// A button pressed during a lookup and released after it is clicked once, as the window
+// system's own press and release would have clicked it.
+TEST_F(MainWindowLookup, PressDuringALookupAndReleaseAfterItClickOnce)
+{
+    int clicks = 0;
+    QObject::connect(form->CheckBox2, &QCheckBox::clicked, [&] { ++clicks; });
+    const QPoint at = form->CheckBox2->mapToGlobal(form->CheckBox2->rect().center());
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+    whileWaiting(
+        [&] {
+            xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        },
+        [&] { EXPECT_EQ(clicks, 0) << "the press acted during the lookup"; });
+    EXPECT_FALSE(form->FetchPageTitle(url("/quiet")));
+    QTest::qWait(200); // the press is replayed
+    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 5000)) << clicks << " clicks";
+    EXPECT_TRUE(form->CheckBox2->isChecked());
 }
 
 // Held input is replayed as the window system delivers it: the click moves the focus from the
@@ -475,6 +539,66 @@ TEST_F(MainWindowLookup, ClosingDuringALookupAbandonsItAtOnce)
     // The abandoned client makes no further request.
     EXPECT_THROW(form->FetchPageTitle(url("/page")), EAbort);
     EXPECT_EQ(requestLog(), QStringList {});
+}
+
+// A lookup asked for while another waits could only wait inside the first one's wait, which
+// then never ends: it is refused at once, and the first one ends as it would have.
+TEST_F(MainWindowLookup, LookupAskedForWhileAnotherWaitsIsRefusedAtOnce)
+{
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "a nested lookup is a programming error: debug builds assert on it";
+#endif
+    bool refused = false;
+    bool returned = false;
+    bool answeredBeforeItReturned = false;
+    whileWaiting([&] {
+        try {
+            form->FetchPageTitle(url("/page"));
+        } catch (const EAbort &) {
+            refused = true;
+        }
+        returned = true;
+        answeredBeforeItReturned = gate.IsOpen();
+    });
+    // A nested wait would hold both for ever: the window's close ends them, and the test.
+    bool rescued = false;
+    QTimer::singleShot(15000, form.get(), [&] {
+        if (!returned) {
+            rescued = true;
+            form->close();
+        }
+    });
+    bool found = false;
+    EXPECT_NO_THROW(found = form->FetchPageTitle(url("/slow")));
+    EXPECT_FALSE(rescued) << "the second lookup waited until the window closed";
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(answeredBeforeItReturned) << "the second lookup waited for the first";
+    EXPECT_TRUE(found);
+    EXPECT_EQ(form->Caption(), "Fetched slow");
+    EXPECT_EQ(requestLog(), QStringList {}) << "the refused lookup sent a request";
+}
+
+// The window's close handled after the answer has come but before the lookup has seen it still
+// abandons the lookup: nothing of the answer reaches the caption or the view of a closing window.
+TEST_F(MainWindowLookup, CloseHandledJustBeforeTheAnswerIsSeenWins)
+{
+    const QString caption = form->Caption();
+    whileWaiting([] {},
+                 [&] {
+                     // The answer is read and handed over while this thread is kept busy here,
+                     // so the close below is handled before the lookup is told of the answer.
+                     // (Loopback answers in well under a millisecond; the pause is generous.)
+                     gate.Open();
+                     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                     form->close();
+                 });
+    go(url("/slow"));
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Caption(), caption) << "the answer reached the closing window's caption";
+    EXPECT_TRUE(viewUrl().isEmpty()) << "the closing window's view was asked to open the page";
+    EXPECT_TRUE(errors.texts.isEmpty());
 }
 
 // The window manager's close (Alt+F4, or the close button of openbox's frame) abandons the

@@ -290,7 +290,8 @@ TEST_F(MainWindow, WordsBeforeAnAddressFailWithUnknownProtocol)
     go(QStringLiteral("see https://example.invalid"));
     ASSERT_EQ(errors.texts.size(), 1);
     EXPECT_EQ(errors.texts.front(), QStringLiteral("プロトコルが不明です."));
-    EXPECT_EQ(form->EdgeBrowser1->View(), nullptr);
+    // The view may have been prepared while the lookup waited, but was never asked to open it.
+    EXPECT_TRUE(viewUrl().isEmpty()) << viewUrl().toString().toStdString();
 }
 
 TEST_F(MainWindow, BackForwardReloadAndHomeActOnTheView)

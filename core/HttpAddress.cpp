@@ -104,9 +104,9 @@ bool HasScheme(const QString &text)
 QString Authority(const HttpAddress &address)
 {
     QString authority
-        = address.hostIsIpv6 ? QLatin1Char('[') + address.host + QLatin1Char(']') : address.host;
-    if (!address.portText.isEmpty())
-        authority += QLatin1Char(':') + address.portText;
+        = address.HostIsIpv6 ? QLatin1Char('[') + address.Host + QLatin1Char(']') : address.Host;
+    if (!address.PortText.isEmpty())
+        authority += QLatin1Char(':') + address.PortText;
     return authority;
 }
 
@@ -118,8 +118,8 @@ std::optional<HttpAddress> SplitHttpAddress(const QString &address)
     if (separator < 0)
         return std::nullopt;
     HttpAddress result;
-    result.scheme = address.left(separator).toLower();
-    if (result.scheme != QLatin1String("http") && result.scheme != QLatin1String("https"))
+    result.Scheme = address.left(separator).toLower();
+    if (result.Scheme != QLatin1String("http") && result.Scheme != QLatin1String("https"))
         return std::nullopt;
 
     QString rest = address.mid(separator + SchemeSeparator.size());
@@ -145,31 +145,31 @@ std::optional<HttpAddress> SplitHttpAddress(const QString &address)
     if (authority.startsWith(QLatin1Char('['))) {
         const qsizetype close = authority.indexOf(QLatin1Char(']'));
         if (close > 0) {
-            result.host = authority.mid(1, close - 1);
-            result.hostIsIpv6 = true;
+            result.Host = authority.mid(1, close - 1);
+            result.HostIsIpv6 = true;
             hostEnd = close + 1;
         } else {
-            result.host = authority; // unusable; ConnectHost refuses it
+            result.Host = authority; // unusable; ConnectHost refuses it
             hostEnd = authority.size();
         }
     } else {
         hostEnd = authority.indexOf(QLatin1Char(':'));
         if (hostEnd < 0)
             hostEnd = authority.size();
-        result.host = authority.left(hostEnd);
+        result.Host = authority.left(hostEnd);
     }
     if (hostEnd < authority.size() && authority.at(hostEnd) == QLatin1Char(':'))
-        result.portText = authority.mid(hostEnd + 1);
+        result.PortText = authority.mid(hostEnd + 1);
     else if (hostEnd < authority.size())
-        result.host = authority; // text after "]" that is not a port: unusable host
-    result.port
-        = result.portText.isEmpty() ? DefaultPort(result.scheme) : ParsePort(result.portText);
+        result.Host = authority; // text after "]" that is not a port: unusable host
+    result.Port
+        = result.PortText.isEmpty() ? DefaultPort(result.Scheme) : ParsePort(result.PortText);
 
-    result.path = rest.mid(authorityEnd, beforeQuery - authorityEnd);
-    if (result.path.isEmpty())
-        result.path = QStringLiteral("/");
+    result.Path = rest.mid(authorityEnd, beforeQuery - authorityEnd);
+    if (result.Path.isEmpty())
+        result.Path = QStringLiteral("/");
     if (queryStart >= 0)
-        result.query = rest.mid(queryStart + 1);
+        result.Query = rest.mid(queryStart + 1);
     return result;
 }
 
@@ -191,36 +191,36 @@ QString ViewAddress(const QString &address)
 
 QByteArray RequestTarget(const HttpAddress &address)
 {
-    QByteArray target = EncodeForRequestLine(address.path);
-    if (!address.query.isEmpty())
-        target += '?' + EncodeForRequestLine(address.query);
+    QByteArray target = EncodeForRequestLine(address.Path);
+    if (!address.Query.isEmpty())
+        target += '?' + EncodeForRequestLine(address.Query);
     return target;
 }
 
 QByteArray ConnectHost(const HttpAddress &address)
 {
-    if (address.host.isEmpty())
+    if (address.Host.isEmpty())
         return {};
-    for (QChar c : address.host) {
+    for (QChar c : address.Host) {
         const char16_t u = c.unicode();
         if (u <= 0x20 || u == 0x7f || c == QLatin1Char('[') || c == QLatin1Char(']')
             || c == QLatin1Char('@') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
             return {};
     }
-    if (IsAscii(address.host))
-        return address.host.toLatin1();
-    if (address.hostIsIpv6)
+    if (IsAscii(address.Host))
+        return address.Host.toLatin1();
+    if (address.HostIsIpv6)
         return {};
-    return QUrl::toAce(address.host);
+    return QUrl::toAce(address.Host);
 }
 
 QByteArray HostHeaderValue(const HttpAddress &address)
 {
     QByteArray host = ConnectHost(address);
-    if (address.hostIsIpv6)
+    if (address.HostIsIpv6)
         host = '[' + host + ']';
-    if (!address.portText.isEmpty() && address.port != DefaultPort(address.scheme))
-        host += ':' + QByteArray::number(address.port);
+    if (!address.PortText.isEmpty() && address.Port != DefaultPort(address.Scheme))
+        host += ':' + QByteArray::number(address.Port);
     return host;
 }
 
@@ -238,9 +238,9 @@ QString ResolveLocation(const HttpAddress &current, const QString &location)
             value[i] = QLatin1Char('/');
     }
 
-    const QString origin = current.scheme + SchemeSeparator;
+    const QString origin = current.Scheme + SchemeSeparator;
     if (value.startsWith(QLatin1String("//")))
-        return current.scheme + QLatin1Char(':') + value;
+        return current.Scheme + QLatin1Char(':') + value;
 
     const QString base = origin + Authority(current);
     if (value.startsWith(QLatin1Char('/'))) {
@@ -250,10 +250,10 @@ QString ResolveLocation(const HttpAddress &current, const QString &location)
     if (end == 0) { // empty, "?query" or "#fragment": the current path stays
         const bool newQuery = value.startsWith(QLatin1Char('?'));
         const QString query = newQuery ? QString()
-            : current.query.isEmpty()  ? QString()
-                                       : QLatin1Char('?') + current.query;
-        return base + current.path + query + value;
+            : current.Query.isEmpty()  ? QString()
+                                       : QLatin1Char('?') + current.Query;
+        return base + current.Path + query + value;
     }
-    const QString directory = current.path.left(current.path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString directory = current.Path.left(current.Path.lastIndexOf(QLatin1Char('/')) + 1);
     return base + RemoveDotSegments(directory + value.left(end)) + value.mid(end);
 }

@@ -8,13 +8,13 @@
 
 struct HttpAddress
 {
-    QString scheme; // "http" or "https", lower case
-    QString host; // as typed; an IPv6 address without its brackets
-    bool hostIsIpv6 = false;
-    QString portText; // as typed after ":", empty when none was given
-    int port = 0; // the port to connect to; -1 when portText is not a port number
-    QString path; // at least "/"
-    QString query; // without "?"; the fragment is never kept
+    QString Scheme; // "http" or "https", lower case
+    QString Host; // as typed; an IPv6 address without its brackets
+    bool HostIsIpv6 = false;
+    QString PortText; // as typed after ":", empty when none was given
+    int Port = 0; // the port to connect to; -1 when PortText is not a port number
+    QString Path; // at least "/"
+    QString Query; // without "?"; the fragment is never kept
 };
 
 // Splits an address; none when the text before the first "://" is not http or https (any case).

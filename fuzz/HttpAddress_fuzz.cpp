@@ -30,14 +30,14 @@ bool IsPrintableAscii(const QByteArray &bytes)
 
 void CheckSplit(const QString &address, const HttpAddress &split)
 {
-    Require(split.scheme == u"http" || split.scheme == u"https", "scheme is http or https",
+    Require(split.Scheme == u"http" || split.Scheme == u"https", "scheme is http or https",
             address);
-    Require(split.path.startsWith(u'/'), "path starts with a slash", address);
-    Require(!split.path.contains(u'?') && !split.path.contains(u'#') && !split.path.contains(u'\\'),
+    Require(split.Path.startsWith(u'/'), "path starts with a slash", address);
+    Require(!split.Path.contains(u'?') && !split.Path.contains(u'#') && !split.Path.contains(u'\\'),
             "path holds no query, fragment or backslash", address);
-    Require(!split.query.contains(u'#'), "query holds no fragment", address);
-    Require(split.port >= -1 && split.port <= 65535, "port in range", address);
-    Require(!split.portText.isEmpty() || split.port == (split.scheme == u"https" ? 443 : 80),
+    Require(!split.Query.contains(u'#'), "query holds no fragment", address);
+    Require(split.Port >= -1 && split.Port <= 65535, "port in range", address);
+    Require(!split.PortText.isEmpty() || split.Port == (split.Scheme == u"https" ? 443 : 80),
             "default port", address);
 
     const QByteArray target = RequestTarget(split);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!split)
         return 0;
     CheckSplit(address, *split);
-    if (separator < 0 || ConnectHost(*split).isEmpty() || split->port < 0)
+    if (separator < 0 || ConnectHost(*split).isEmpty() || split->Port < 0)
         return 0;
 
     // A redirect from a usable address: whatever the Location, the result is either taken as
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckSplit(resolved, *next);
     if (!location.startsWith(u"//") && !location.startsWith(u"\\\\") && !location.startsWith(u"/\\")
         && !location.startsWith(u"\\/")) {
-        Require(next->scheme == split->scheme && next->host == split->host
-                    && next->port == split->port && next->hostIsIpv6 == split->hostIsIpv6,
+        Require(next->Scheme == split->Scheme && next->Host == split->Host
+                    && next->Port == split->Port && next->HostIsIpv6 == split->HostIsIpv6,
                 "a relative location keeps scheme, host and port", resolved);
     }
     return 0;

@@ -115,7 +115,7 @@ struct TIdHTTP::Exchange
     bool headersDone = false;
     qint64 headBytes = 0; // of every head line so far, interim responses included
 
-    QByteArray body; // kept for every status (bounded by limits.maxBody), used only for 2xx
+    QByteArray body; // kept for every status (bounded by limits.MaxBody), used only for 2xx
     QByteArray closingBoundary; // "--boundary--" of a multipart body that has no other framing
 
     bool lineTooLong = false;
@@ -198,7 +198,7 @@ size_t TIdHTTP::Exchange::OnHeader(char *data, size_t size, size_t count, void *
             x->closingBoundary = MultipartClosingDelimiter(x->contentType);
         // One allocation instead of a chain of copies for a large announced body.
         if (x->announcedLength > 0)
-            x->body.reserve(qsizetype(std::min(x->announcedLength, x->limits.maxBody)));
+            x->body.reserve(qsizetype(std::min(x->announcedLength, x->limits.MaxBody)));
         return length;
     }
     QByteArray value;
@@ -238,7 +238,7 @@ size_t TIdHTTP::Exchange::OnBody(char *data, size_t size, size_t count, void *us
         x->noStatusLine = !x->lineTooLong;
         return 0;
     }
-    const qint64 room = x->limits.maxBody - x->body.size();
+    const qint64 room = x->limits.MaxBody - x->body.size();
     const qint64 taken = std::min(length, room);
     const qsizetype searchFrom = std::max<qsizetype>(0, x->body.size() - x->closingBoundary.size());
     x->body.append(data, qsizetype(taken));
@@ -269,7 +269,7 @@ int TIdHTTP::Exchange::OnProgress(void *user, curl_off_t, curl_off_t down, curl_
         x->lastUp = up;
         x->lastActivity = now;
     }
-    if (now - x->lastActivity > x->limits.idle || now > x->deadline) {
+    if (now - x->lastActivity > x->limits.Idle || now > x->deadline) {
         x->timedOut = true;
         return 1;
     }
@@ -426,7 +426,7 @@ void TIdHTTP::SetExtraCaFile(const QString &path)
 
 QString TIdHTTP::Get(const QString &address)
 {
-    const Clock::time_point deadline = Clock::now() + d->limits.fetch;
+    const Clock::time_point deadline = Clock::now() + d->limits.Fetch;
     QString current = address;
     for (int redirect = 1;; ++redirect) {
         const std::optional<HttpAddress> split = SplitHttpAddress(current);
@@ -455,8 +455,8 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     const QByteArray host = ConnectHost(address);
     // A page must not aim this GET at a mail or file server: a restricted port is refused here,
     // before any connection, for a typed address and a redirect alike.
-    const bool restricted = IsRestrictedPort(address.port);
-    if (host.isEmpty() || address.port < 0 || restricted) {
+    const bool restricted = IsRestrictedPort(address.Port);
+    if (host.isEmpty() || address.Port < 0 || restricted) {
         // Another host than the kept connection's, as far as it goes: that one is closed.
         if (!keptOrigin.isEmpty())
             NewConnectionCache();
@@ -464,17 +464,17 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
                                  : restricted ? WsaAccessDenied
                                               : WsaAddressNotAvailable);
     }
-    const QByteArray bracketed = address.hostIsIpv6 ? '[' + host + ']' : host;
+    const QByteArray bracketed = address.HostIsIpv6 ? '[' + host + ']' : host;
     const QByteArray origin
-        = address.scheme.toLatin1() + "://" + bracketed + ':' + QByteArray::number(address.port);
-    const bool https = address.scheme == QLatin1String("https");
-    const std::optional<ProxyServer> proxy = proxies.For(address.scheme, host, address.port);
+        = address.Scheme.toLatin1() + "://" + bracketed + ':' + QByteArray::number(address.Port);
+    const bool https = address.Scheme == QLatin1String("https");
+    const std::optional<ProxyServer> proxy = proxies.For(address.Scheme, host, address.Port);
     const bool proxyTunnel = proxy && https;
     // Through an HTTP proxy, a plain request names the whole address; https goes through a
     // tunnel (CONNECT), inside which the request is the same as on a direct connection.
     const bool absoluteForm = proxy && !https && proxy->Type == ProxyServer::Http;
     const QByteArray target = absoluteForm
-        ? address.scheme.toLatin1() + "://" + HostHeaderValue(address) + RequestTarget(address)
+        ? address.Scheme.toLatin1() + "://" + HostHeaderValue(address) + RequestTarget(address)
         : RequestTarget(address);
     const QByteArray url = origin + '/';
     if (origin != keptOrigin) {
@@ -509,14 +509,14 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     curl_easy_setopt(c, CURLOPT_PROXY, proxy ? ProxyUrl(*proxy).constData() : "");
     // Only a host name this client looks up itself is looked up for IPv4 alone.
     curl_easy_setopt(c, CURLOPT_IPRESOLVE,
-                     address.hostIsIpv6 || (proxy && proxy->Type != ProxyServer::Socks4)
+                     address.HostIsIpv6 || (proxy && proxy->Type != ProxyServer::Socks4)
                          ? long(CURL_IPRESOLVE_WHATEVER)
                          : long(CURL_IPRESOLVE_V4));
     curl_easy_setopt(c, CURLOPT_VERBOSE, long(proxyTunnel));
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &x);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, remaining.count())));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                     long(std::max<qint64>(1, std::min(remaining, limits.idle).count())));
+                     long(std::max<qint64>(1, std::min(remaining, limits.Idle).count())));
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &x);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &x);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
@@ -556,21 +556,21 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
 TransferFailure TIdHTTP::Private::Failure(CURLcode rc, const Exchange &x, bool https)
 {
     TransferFailure f;
-    f.code = rc;
-    f.https = https;
-    f.timedOut = x.timedOut;
-    f.lineTooLong = x.lineTooLong;
-    f.headersDone = x.headersDone;
-    f.libraryText = QByteArray(errorBuffer);
+    f.Code = rc;
+    f.Https = https;
+    f.TimedOut = x.timedOut;
+    f.LineTooLong = x.lineTooLong;
+    f.HeadersDone = x.headersDone;
+    f.LibraryText = QByteArray(errorBuffer);
     curl_off_t connectTime = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
     long localPort = 0; // known once a TCP connection stands, before any TLS handshake
     curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &localPort);
-    f.connected = connectTime > 0 || localPort != 0;
+    f.Connected = connectTime > 0 || localPort != 0;
     long osError = 0;
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
     if (IsSocketFailure(rc))
-        f.osError = osError;
+        f.OsError = osError;
     // libcurl never clears the number on its handle: after a refused connection, a later
     // certificate failure or a broken TLS stream would still report it. A new handle with the
     // same settings and the same connection cache starts clean and keeps the kept connection.

@@ -14,9 +14,9 @@ public:
     // Bounds that keep an unresponsive or endless server from freezing the caller.
     struct Limits
     {
-        std::chrono::milliseconds idle { 30000 }; // no byte received or sent for this long
-        std::chrono::milliseconds fetch { 60000 }; // one whole Get, redirects included
-        qint64 maxBody = 64 * 1024 * 1024; // bytes kept of a body; the rest is not read
+        std::chrono::milliseconds Idle { 30000 }; // no byte received or sent for this long
+        std::chrono::milliseconds Fetch { 60000 }; // one whole Get, redirects included
+        qint64 MaxBody = 64 * 1024 * 1024; // bytes kept of a body; the rest is not read
     };
 
     TIdHTTP();

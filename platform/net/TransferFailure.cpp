@@ -57,21 +57,21 @@ bool IsRefusedHead(CURLcode code)
 
 void RaiseTransferFailure(const TransferFailure &f)
 {
-    const CURLcode rc = f.code;
-    if (f.lineTooLong || (rc == CURLE_OUT_OF_MEMORY && !f.headersDone))
+    const CURLcode rc = f.Code;
+    if (f.LineTooLong || (rc == CURLE_OUT_OF_MEMORY && !f.HeadersDone))
         throw EIdMaxLineLengthExceeded();
     if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY)
         throw EIdSocketError(WsaHostNotFound);
-    if (rc == CURLE_OPERATION_TIMEDOUT || (rc == CURLE_ABORTED_BY_CALLBACK && f.timedOut)) {
-        if (!f.connected)
+    if (rc == CURLE_OPERATION_TIMEDOUT || (rc == CURLE_ABORTED_BY_CALLBACK && f.TimedOut)) {
+        if (!f.Connected)
             throw EIdSocketError(WsaTimedOut);
         throw EIdReadTimeout();
     }
-    if (IsSocketFailure(rc) && f.osError != 0)
-        throw EIdSocketError(WinsockErrorFromErrno(int(f.osError)));
+    if (IsSocketFailure(rc) && f.OsError != 0)
+        throw EIdSocketError(WinsockErrorFromErrno(int(f.OsError)));
 
-    const QString detail = f.libraryText.isEmpty() ? QString::fromLatin1(curl_easy_strerror(rc))
-                                                   : QString::fromLocal8Bit(f.libraryText);
+    const QString detail = f.LibraryText.isEmpty() ? QString::fromLatin1(curl_easy_strerror(rc))
+                                                   : QString::fromLocal8Bit(f.LibraryText);
     if (IsTlsFailure(rc)) {
         if (detail.contains(QLatin1String("SSL_ERROR_SYSCALL"))
             || detail.contains(QLatin1String("unexpected eof"), Qt::CaseInsensitive))
@@ -80,7 +80,7 @@ void RaiseTransferFailure(const TransferFailure &f)
     }
     if (rc == CURLE_COULDNT_CONNECT)
         throw EIdSocketError(WsaConnectionRefused);
-    if ((rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR) && f.https)
+    if ((rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR) && f.Https)
         throw EIdOSSLUnderlyingCryptoError(TlsLibraryText(detail));
     // Everything else ends the fetch without a response that could be read: the server closed
     // the connection early (CURLE_GOT_NOTHING, CURLE_PARTIAL_FILE, a plain receive or send

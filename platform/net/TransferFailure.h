@@ -10,18 +10,18 @@
 // What a transfer left behind, gathered right after it ended.
 struct TransferFailure
 {
-    CURLcode code = CURLE_OK;
+    CURLcode Code = CURLE_OK;
     // CURLINFO_OS_ERRNO. libcurl keeps it from an earlier transfer on the same handle, so it
     // counts only for codes of IsSocketFailure.
-    long osError = 0;
-    bool connected = false; // a TCP connection stood (before any TLS handshake)
-    bool https = false;
-    bool timedOut = false; // one of the client's own limits stopped the transfer
-    bool lineTooLong = false; // a status or header line (or the whole head) beyond the limits
-    bool headersDone = false; // the final response head was read whole
+    long OsError = 0;
+    bool Connected = false; // a TCP connection stood (before any TLS handshake)
+    bool Https = false;
+    bool TimedOut = false; // one of the client's own limits stopped the transfer
+    bool LineTooLong = false; // a status or header line (or the whole head) beyond the limits
+    bool HeadersDone = false; // the final response head was read whole
     // libcurl's error buffer for this transfer (its code's text when empty); read for the TLS
     // library's part only.
-    QByteArray libraryText;
+    QByteArray LibraryText;
 };
 
 // Whether the code comes from the socket of this transfer (connect, send, receive), the only

@@ -26,10 +26,10 @@ TEST_P(SplitHttpAddressTable, GivesRequestTargetAndHost)
     const SplitCase &c = GetParam();
     const auto address = SplitHttpAddress(QString::fromUtf16(c.address));
     ASSERT_TRUE(address.has_value());
-    EXPECT_EQ(address->scheme, QLatin1String(c.scheme));
-    EXPECT_EQ(address->host, QString::fromUtf16(c.host));
-    EXPECT_EQ(address->hostIsIpv6, c.ipv6);
-    EXPECT_EQ(address->port, c.port);
+    EXPECT_EQ(address->Scheme, QLatin1String(c.scheme));
+    EXPECT_EQ(address->Host, QString::fromUtf16(c.host));
+    EXPECT_EQ(address->HostIsIpv6, c.ipv6);
+    EXPECT_EQ(address->Port, c.port);
     EXPECT_EQ(RequestTarget(*address), QByteArray(c.target));
     EXPECT_EQ(HostHeaderValue(*address), QByteArray(c.hostHeader));
 }
@@ -77,9 +77,9 @@ TEST(SplitHttpAddress, RefusesOtherSchemes)
 
 TEST(SplitHttpAddress, MarksUnusablePortsAndHosts)
 {
-    EXPECT_EQ(SplitHttpAddress(u"http://h:x/"_qs)->port, -1);
-    EXPECT_EQ(SplitHttpAddress(u"http://h:65536/"_qs)->port, -1);
-    EXPECT_EQ(SplitHttpAddress(u"http://h:65535/"_qs)->port, 65535);
+    EXPECT_EQ(SplitHttpAddress(u"http://h:x/"_qs)->Port, -1);
+    EXPECT_EQ(SplitHttpAddress(u"http://h:65536/"_qs)->Port, -1);
+    EXPECT_EQ(SplitHttpAddress(u"http://h:65535/"_qs)->Port, 65535);
     EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http:///p"_qs)).isEmpty());
     EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http://a b/"_qs)).isEmpty());
     EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http://a\r\nX:1/"_qs)).isEmpty());

@@ -117,8 +117,8 @@ TEST(ClosedConnection, InsideTheStatusLineOrHead)
 TIdHTTP::Limits Short(std::chrono::milliseconds idle, std::chrono::milliseconds fetch)
 {
     TIdHTTP::Limits limits;
-    limits.idle = idle;
-    limits.fetch = fetch;
+    limits.Idle = idle;
+    limits.Fetch = fetch;
     return limits;
 }
 

@@ -110,7 +110,7 @@ TEST(BodyLimit, EndlessBodyIsCutAtTheLimitAndItsConnectionClosed)
     });
     TIdHTTP http;
     TIdHTTP::Limits limits;
-    limits.maxBody = 100000;
+    limits.MaxBody = 100000;
     http.SetLimits(limits);
     EXPECT_EQ(http.Get(server.Url()), QString(100000, u'x'));
     EXPECT_EQ(http.Get(server.Url()).size(), 100000);
@@ -123,7 +123,7 @@ TEST(BodyLimit, BodyWithinTheLimitIsWhole)
     server.Route("/", RouteServer::Response(200, QByteArray(100000, 'y'), {}, "text/plain"));
     TIdHTTP http;
     TIdHTTP::Limits limits;
-    limits.maxBody = 100000;
+    limits.MaxBody = 100000;
     http.SetLimits(limits);
     EXPECT_EQ(http.Get(server.Url()).size(), 100000);
 }

@@ -115,9 +115,9 @@ TIdHTTP::Limits Shortened(std::chrono::milliseconds idle, std::chrono::milliseco
                           qint64 maxBody = 1024 * 1024)
 {
     TIdHTTP::Limits limits;
-    limits.idle = idle;
-    limits.fetch = fetch;
-    limits.maxBody = maxBody;
+    limits.Idle = idle;
+    limits.Fetch = fetch;
+    limits.MaxBody = maxBody;
     return limits;
 }
 

@@ -262,7 +262,7 @@ public:
     {
         TIdHTTP::Limits limits;
         if (family.shortIdle)
-            limits.idle = 150ms;
+            limits.Idle = 150ms;
         http.SetLimits(limits);
         try {
             return { false, http.Get(family.address) };

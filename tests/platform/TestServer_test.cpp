@@ -66,7 +66,7 @@ TEST(TestServer, StopsPromptlyWhileClientsHoldConnections)
         EXPECT_EQ(http.Get(server.Url()), u"kept"_qs); // the client keeps its connection open
         TestServer silent([](TestServer::Connection &c) { c.WaitForStop(60000); });
         TIdHTTP::Limits limits;
-        limits.idle = std::chrono::milliseconds(200);
+        limits.Idle = std::chrono::milliseconds(200);
         TIdHTTP other;
         other.SetLimits(limits);
         EXPECT_ANY_THROW(other.Get(silent.Url()));

@@ -21,9 +21,9 @@ QString MessageOf(const TransferFailure &failure)
 TransferFailure Failure(CURLcode code, long osError = 0, const char *libraryText = "")
 {
     TransferFailure f;
-    f.code = code;
-    f.osError = osError;
-    f.libraryText = libraryText;
+    f.Code = code;
+    f.OsError = osError;
+    f.LibraryText = libraryText;
     return f;
 }
 
@@ -69,9 +69,9 @@ TEST(TransferFailure, TlsReceiveFailureGivesTheTlsText)
     TransferFailure f = Failure(CURLE_RECV_ERROR, 0,
                                 "OpenSSL SSL_read: OpenSSL/3.0.11: error:0A00010B:SSL "
                                 "routines::wrong version number, errno 0");
-    f.https = true;
+    f.Https = true;
     EXPECT_EQ(MessageOf(f), u"error:0A00010B:SSL routines::wrong version number"_qs);
-    f.https = false;
+    f.Https = false;
     EXPECT_EQ(MessageOf(f), ClosedEarly);
 }
 
@@ -81,12 +81,12 @@ TEST(TransferFailure, LimitsAndLookups)
         EXPECT_EQ(MessageOf(Failure(code)), u"Socket エラー # 11001\r\nホストが見つかりません。"_qs)
             << curl_easy_strerror(code);
     TransferFailure timedOut = Failure(CURLE_ABORTED_BY_CALLBACK);
-    timedOut.timedOut = true;
+    timedOut.TimedOut = true;
     EXPECT_EQ(MessageOf(timedOut), u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_qs);
-    timedOut.connected = true;
+    timedOut.Connected = true;
     EXPECT_EQ(MessageOf(timedOut), u"読み取りがタイム アウトしました。"_qs);
     TransferFailure tooLong = Failure(CURLE_WRITE_ERROR);
-    tooLong.lineTooLong = true;
+    tooLong.LineTooLong = true;
     EXPECT_EQ(MessageOf(tooLong), u"行の最大サイズを超えています。"_qs);
 }
 

@@ -36,8 +36,9 @@ struct CommandLine
 // Parses the arguments (the program's name first). Unknown options, more than one address, and an
 // option command with a wrong value, given twice or beside an address, end the program with a
 // message and status 2. A file: address of an existing local file, or the path of one
-// (existingFile gives its absolute path, or nothing when there is no such file), becomes the file's absolute file: address. An address of any scheme but
-// http, https and file, and a path or file: address naming no file, also end it with status 2:
-// what the desktop hands over never becomes search words.
+// (existingFile gives its absolute path, or nothing when there is no such file), becomes the file's
+// absolute file: address. An address of any scheme but http, https and file, and a path or file:
+// address naming no file, also end it with status 2: what the desktop hands over never becomes
+// search words.
 CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
                              QString (*existingFile)(const QString &path));

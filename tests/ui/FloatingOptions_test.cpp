@@ -27,78 +27,11 @@
 #include <vector>
 
 // Xlib's macros clash with Qt's names, so it comes last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
+#include "support/XServer.h"
 
 namespace {
 
 constexpr int WaitMs = 5000;
-
-// A second connection to the X server: what the window manager and Qt have written.
-class XServer
-{
-public:
-    XServer() : display_(XOpenDisplay(nullptr)) { }
-    ~XServer()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    Display *display() const { return display_; }
-
-    // The rectangles that take pointer input, in window coordinates.
-    std::vector<QRect> InputRegion(Window window)
-    {
-        int count = 0, ordering = 0;
-        XRectangle *rects = XShapeGetRectangles(display_, window, ShapeInput, &count, &ordering);
-        std::vector<QRect> result;
-        for (int i = 0; i < count; ++i)
-            result.emplace_back(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
-        if (rects)
-            XFree(rects);
-        return result;
-    }
-
-    std::optional<unsigned long> Cardinal(Window window, const char *name)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char *data = nullptr;
-        std::optional<unsigned long> value;
-        if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1, False,
-                               XA_CARDINAL, &type, &format, &count, &remaining, &data)
-                == Success
-            && data && type == XA_CARDINAL && format == 32 && count == 1)
-            value = *reinterpret_cast<const unsigned long *>(data) & 0xffffffffUL;
-        if (data)
-            XFree(data);
-        return value;
-    }
-
-    // From now on, counts the window being unmapped, re-framed or destroyed.
-    void Watch(Window window)
-    {
-        XSelectInput(display_, window, StructureNotifyMask);
-        XSync(display_, False);
-    }
-    int Disruptions()
-    {
-        XSync(display_, False);
-        int count = 0;
-        while (XPending(display_)) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            count += event.type == UnmapNotify || event.type == ReparentNotify
-                || event.type == DestroyNotify;
-        }
-        return count;
-    }
-
-private:
-    Display *display_;
-};
 
 bool WholeWindow(const std::vector<QRect> &region, QSize size)
 {

@@ -63,14 +63,14 @@ StartupArguments::StartupArguments(int argc, char **argv)
         exitCode_ = line_.ExitCode;
         return;
     }
-    if (!sandboxAllowsStart())
-        return;
-
-    // An option command is all this run does: the running copies apply it.
+    // An option command is all this run does: the running copies apply it. It starts no web
+    // view, so the sandbox has no say in it.
     if (line_.What == CommandLine::SetRunningCopies) {
         exitCode_ = SendOptionCommands(line_.OptionChanges, argc, argv);
         return;
     }
+    if (!sandboxAllowsStart())
+        return;
 
     DisplaySession session;
     session.PlatformChosen = line_.PlatformChosen || environmentSet("QT_QPA_PLATFORM");

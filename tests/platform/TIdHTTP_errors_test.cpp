@@ -2,6 +2,7 @@
 #include "platform/net/HttpErrors.h"
 #include "platform/net/SocketErrorText.h"
 #include "platform/net/TIdHTTP.h"
+#include "support/FailureOf.h"
 #include "support/RouteServer.h"
 #include "support/TestCa.h"
 
@@ -24,17 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_qs;
-
-// The message of the error Get raises; empty when it raises none.
-QString FailureOf(TIdHTTP &http, const QString &address)
-{
-    try {
-        http.Get(address);
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
-}
 
 // A loopback port on which nothing listens.
 quint16 ClosedPort()

@@ -2,6 +2,7 @@
 // it, directly otherwise, and never to a port of a mail, shell or file service.
 #include "platform/net/HttpErrors.h"
 #include "platform/net/TIdHTTP.h"
+#include "support/FailureOf.h"
 #include "support/RouteServer.h"
 #include "support/TestCa.h"
 #include "support/TestProxy.h"
@@ -25,16 +26,6 @@ namespace {
 const QByteArray FixedHeaders
     = "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
       "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
-
-QString FailureOf(TIdHTTP &http, const QString &address)
-{
-    try {
-        http.Get(address);
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
-}
 
 // The proxy variables of the process for one test: the given ones set, every other unset; the
 // old values come back at the end.

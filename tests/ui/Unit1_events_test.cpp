@@ -4,6 +4,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/PageInput.h"
 #include "support/RouteServer.h"
+#include "support/XInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,20 +30,6 @@ QByteArray byAgent(const QByteArray &head, const QByteArray &name, const QByteAr
                                  "<html><head><title>"
                                      + QByteArray(lookup ? "Fetched " : "Rendered ") + name
                                      + "</title></head><body>" + extra + "</body></html>");
-}
-
-// Real X input, as the window system delivers it (to the focused window, or at a point).
-void xdotool(const QStringList &args)
-{
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
-        << args.join(' ').toStdString();
-}
-
-void clickAt(QWidget *widget)
-{
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-              QStringLiteral("click"), QStringLiteral("1") });
 }
 
 class MainWindowEvents : public MainWindow

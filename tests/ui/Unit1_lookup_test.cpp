@@ -4,6 +4,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/RouteServer.h"
 #include "support/ServerGate.h"
+#include "support/XInput.h"
 
 #include "core/Exception.h"
 #include "core/PageTitle.h"
@@ -40,20 +41,6 @@ QByteArray titled(const QByteArray &title)
 {
     return RouteServer::Response(
         200, "<html><head><title>" + title + "</title></head><body>" + title + "</body></html>");
-}
-
-// Real X input, as the window system delivers it (to the focused window, or at a point).
-void xdotool(const QStringList &args)
-{
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
-        << args.join(' ').toStdString();
-}
-
-void clickAt(QWidget *widget)
-{
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-              QStringLiteral("click"), QStringLiteral("1") });
 }
 
 class MainWindowLookup : public MainWindow

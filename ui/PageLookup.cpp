@@ -104,8 +104,11 @@ QString PageLookup::Get(const QString &address)
     watcher.setFuture(job_);
     loop_ = &loop;
     loopLevel_ = QThread::currentThread()->loopLevel() + 1;
-    emit Waiting();
-    const int code = job_.isFinished() ? Answered : loop.exec();
+    int code = Answered;
+    if (!job_.isFinished()) {
+        emit Waiting();
+        code = loop.exec();
+    }
     loop_ = nullptr;
 
     // A close handled at any moment of the wait wins over the answer, even one already in.

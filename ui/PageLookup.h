@@ -64,7 +64,7 @@ public:
     bool WindowClosed() const { return windowClosed_; }
 
 signals:
-    // A lookup begins to wait.
+    // A lookup begins to wait: its answer is not in yet.
     void Waiting();
 
 protected:

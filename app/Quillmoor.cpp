@@ -3,8 +3,10 @@
 // or the process is asked to stop.
 #include "app/StartupArguments.h"
 #include "app/WindowRemote.h"
+#include "core/AddressRules.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/TerminationSignals.h"
+#include "platform/net/TIdHTTP.h"
 #include "ui/AddressBox.h"
 #include "ui/RemoteOptions.h"
 #include "ui/TApplication.h"
@@ -21,6 +23,14 @@ int main(int argc, char **argv)
     if (const std::optional<int> exitCode = arguments.ExitCode())
         return *exitCode;
 
+    // The start-up page's title lookup needs only its address: its request leaves now, while
+    // the toolkit and the window are being built, and the creation step's Go takes its answer.
+    const QString startAddress = arguments.Address().isEmpty() ? HomeAddress : arguments.Address();
+    auto titleClient = std::make_unique<TIdHTTP>();
+    PageLookup::Early startLookup;
+    if (!arguments.AddressIsLocalFile() && ContainsAddress(startAddress))
+        startLookup = PageLookup::Begin(*titleClient, startAddress);
+
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(arguments.Argc(), arguments.Argv());
     QCoreApplication::setApplicationName(QStringLiteral("Quillmoor"));
@@ -32,7 +42,7 @@ int main(int argc, char **argv)
     icon.addFile(QStringLiteral(":/icons/quillmoor.png"));
     QGuiApplication::setWindowIcon(icon);
 
-    auto *form = new TForm1;
+    auto *form = new TForm1(std::move(titleClient), std::move(startLookup));
     if (arguments.AddressIsLocalFile())
         form->StartOnLocalFile(arguments.Address());
     else if (!arguments.Address().isEmpty())

@@ -42,6 +42,7 @@
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -203,14 +204,26 @@ void BM_GoToCaption_Ours(benchmark::State &state)
             for (const QChar c : address)
                 QTest::keyClick(window, c.toLatin1());
             form.SetCaption(QString());
+            // The title reaches the window system the moment the window's title is set (Qt
+            // flushes it); what Go does after that (the view starts opening the page) is not
+            // waited for.
+            std::optional<std::chrono::steady_clock::time_point> shown;
+            const QMetaObject::Connection watch
+                = QObject::connect(&form, &QWidget::windowTitleChanged, [&](const QString &title) {
+                      if (title == GoTitle && !shown)
+                          shown = std::chrono::steady_clock::now();
+                  });
             const auto start = std::chrono::steady_clock::now();
             QTest::mouseClick(window, Qt::LeftButton, {}, sButton);
-            QElapsedTimer limit;
-            limit.start();
-            while (form.Caption() != GoTitle && limit.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            s = Seconds(std::chrono::steady_clock::now() - start);
-            if (form.Caption() != GoTitle || form.ComboBox1->Text() != address)
+            if (!shown) {
+                QEventLoop caption;
+                QTimer::singleShot(5000, &caption, &QEventLoop::quit);
+                QObject::connect(&form, &QWidget::windowTitleChanged, &caption, &QEventLoop::quit);
+                caption.exec();
+            }
+            QObject::disconnect(watch);
+            s = Seconds(shown.value_or(std::chrono::steady_clock::now()) - start);
+            if (!shown || form.ComboBox1->Text() != address)
                 state.SkipWithError("no caption");
             // The view opens the page and looks its title up again: let that pass.
             Settle(300);

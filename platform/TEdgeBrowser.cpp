@@ -165,6 +165,12 @@ void TEdgeBrowser::openPreparedView(const QString &address)
 
 bool TEdgeBrowser::AwaitFirstRequest(std::chrono::milliseconds limit)
 {
+    // Asked to open an address before the engine ran: the view is made now, not after the
+    // window's first paint.
+    if (!view_ && !pendingAddress_.isEmpty()) {
+        makeView();
+        openPreparedView(std::exchange(pendingAddress_, QString()));
+    }
     if (!firstRequest_)
         return false;
     const bool started = firstRequest_->Run(limit);

@@ -74,11 +74,11 @@ public:
     // Creates the view now, hidden and empty, so that the engine starts while the caller
     // waits for something else; the first Navigate then shows it as if it were created then.
     void Prepare();
-    // After the first Navigate on a prepared view: lets the engine, never user input, run
-    // until it starts the page's request, for at most the limit, so that the window's first
-    // paint does not hold the request back. The view's events are emitted meanwhile as ever;
-    // a window that must not handle them yet holds its handlers. Returns whether the request
-    // had started; without such a navigation, false at once.
+    // After the first Navigate: lets the engine, never user input, run until it starts the
+    // page's request, for at most the limit, so that the window's first paint does not hold
+    // the request back (a view not yet created is created now). The view's events are
+    // emitted meanwhile as ever; a window that must not handle them yet holds its handlers.
+    // Returns whether the request had started; without such a navigation, false at once.
     bool AwaitFirstRequest(std::chrono::milliseconds limit);
     void GoBack();
     void GoForward();

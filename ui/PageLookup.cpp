@@ -28,10 +28,26 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
+PageLookup::Answer fetch(TIdHTTP &client, const QString &address)
+{
+    PageLookup::Answer answer;
+    try {
+        answer.Body = client.Get(address);
+    } catch (...) {
+        answer.Error = std::current_exception();
+    }
+    return answer;
+}
+
 } // namespace
 
-PageLookup::PageLookup(TIdHTTP &client, QWidget &window, CallQueue &handlers)
-    : client_(client), window_(window), handlers_(handlers),
+PageLookup::Early PageLookup::Begin(TIdHTTP &client, const QString &address)
+{
+    return { address, QtConcurrent::run([&client, address] { return fetch(client, address); }) };
+}
+
+PageLookup::PageLookup(TIdHTTP &client, QWidget &window, CallQueue &handlers, Early early)
+    : client_(client), window_(window), handlers_(handlers), early_(std::move(early)),
       inputHold_(std::make_unique<InputHold>(
           [this] { return HoldsInput(); },
           [this](std::function<void()> replay) { handlers_.Run(std::move(replay)); }))
@@ -42,9 +58,12 @@ PageLookup::PageLookup(TIdHTTP &client, QWidget &window, CallQueue &handlers)
 
 PageLookup::~PageLookup()
 {
-    // Only an abandoned lookup can still run: end it now; the worker's pool then waits for it.
-    if (job_.isRunning())
+    // Only an abandoned lookup, or an early one never asked for, can still run: end it now.
+    // The worker's pool waits for its own; an early Get runs on the shared pool.
+    if (job_.isRunning() || early_.Job.isRunning())
         client_.Abandon();
+    if (early_.Job.isRunning())
+        early_.Job.waitForFinished();
 }
 
 bool PageLookup::HoldsInput() const
@@ -67,23 +86,29 @@ QString PageLookup::Get(const QString &address)
     const CallQueue::Hold held(handlers_);
     const BusyCursor busy;
 
-    job_ = QtConcurrent::run(&worker_, [&client = client_, address] {
-        Answer answer;
-        try {
-            answer.Body = client.Get(address);
-        } catch (...) {
-            answer.Error = std::current_exception();
-        }
-        return answer;
-    });
+    // The client serves one Get at a time: a Get of the early one's address takes it over, and
+    // one of another address starts once it has ended.
+    const bool early = !early_.Address.isNull();
+    if (early && std::exchange(early_.Address, QString()) == address) {
+        job_ = early_.Job;
+    } else {
+        QFuture<Answer> before = early ? early_.Job : QFuture<Answer>();
+        job_ = QtConcurrent::run(&worker_, [&client = client_, address, before]() mutable {
+            before.waitForFinished();
+            return fetch(client, address);
+        });
+    }
     QEventLoop loop;
     QFutureWatcher<Answer> watcher;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, [&loop] { loop.exit(Answered); });
     watcher.setFuture(job_);
     loop_ = &loop;
     loopLevel_ = QThread::currentThread()->loopLevel() + 1;
-    emit Waiting();
-    const int code = job_.isFinished() ? Answered : loop.exec();
+    int code = Answered;
+    if (!job_.isFinished()) {
+        emit Waiting();
+        code = loop.exec();
+    }
     loop_ = nullptr;
 
     // A close handled at any moment of the wait wins over the answer, even one already in.

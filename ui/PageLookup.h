@@ -22,9 +22,30 @@ class PageLookup : public QObject
 {
     Q_OBJECT
 public:
+    // What the client's Get gave: the body, or the error it raised.
+    struct Answer
+    {
+        QString Body;
+        std::exception_ptr Error;
+    };
+
+    // A Get begun before the window exists. The start-up page's address is known from the
+    // command line, so its request can leave while the toolkit and the window are being built.
+    struct Early
+    {
+        QString Address;
+        QFuture<Answer> Job;
+    };
+    // Starts the client's Get of the address on a worker now, without waiting. The client is
+    // the one the lookup will use, and nothing else may use it until the lookup has taken the
+    // early Get over.
+    static Early Begin(TIdHTTP &client, const QString &address);
+
     // The client is used on the worker only while Get runs; the window's close ends a wait.
-    // The window's handlers and held input go through its queue, which a lookup holds.
-    PageLookup(TIdHTTP &client, QWidget &window, CallQueue &handlers);
+    // The window's handlers and held input go through its queue, which a lookup holds. The
+    // first Get of an early lookup's address waits for that Get's answer instead of fetching
+    // again; a Get of another address fetches once the early one has ended.
+    PageLookup(TIdHTTP &client, QWidget &window, CallQueue &handlers, Early early = {});
     ~PageLookup() override;
 
     // The client's Get of the address on the worker; returns its body or raises its error
@@ -43,18 +64,13 @@ public:
     bool WindowClosed() const { return windowClosed_; }
 
 signals:
-    // A lookup begins to wait.
+    // A lookup begins to wait: its answer is not in yet.
     void Waiting();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Answer
-    {
-        QString Body;
-        std::exception_ptr Error;
-    };
     void abandon();
 
     TIdHTTP &client_;
@@ -62,6 +78,7 @@ private:
     CallQueue &handlers_;
     QThreadPool worker_; // one thread: the client is used by one lookup at a time
     QFuture<Answer> job_;
+    Early early_;
     QEventLoop *loop_ = nullptr; // the waiting lookup's
     int loopLevel_ = 0; // the thread's loop level inside loop_
     bool abandoned_ = false;

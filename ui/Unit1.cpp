@@ -95,7 +95,10 @@ QPushButton *makeButton(QWidget *parent, const char *name, const ControlPlace &p
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : TForm(parent)
+TForm1::TForm1(QWidget *parent) : TForm1(std::make_unique<TIdHTTP>(), {}, parent) { }
+
+TForm1::TForm1(std::unique_ptr<TIdHTTP> client, PageLookup::Early early, QWidget *parent)
+    : TForm(parent)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -107,8 +110,8 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     SetCaption(InitialCaption);
     resize(ClientSize);
 
-    IdHTTP1 = std::make_unique<TIdHTTP>();
-    lookup_ = std::make_unique<PageLookup>(*IdHTTP1, *this, handlers_);
+    IdHTTP1 = std::move(client);
+    lookup_ = std::make_unique<PageLookup>(*IdHTTP1, *this, handlers_, std::move(early));
     buildControls();
     wireHandlers();
     // The browser's own keys, downloads, dialogs and full screen, on the view once it exists.

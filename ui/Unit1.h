@@ -6,6 +6,7 @@
 #include "core/BookmarkList.h"
 #include "core/TitleLookupRules.h"
 #include "ui/CallQueue.h"
+#include "ui/PageLookup.h"
 #include "ui/TForm.h"
 
 #include <QString>
@@ -15,7 +16,6 @@
 
 class BookmarkFile;
 class FloatingOptions;
-class PageLookup;
 class QCheckBox;
 class QFrame;
 class QPushButton;
@@ -31,6 +31,9 @@ class TForm1 : public TForm
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    // With the title lookup's client given, and its Get of the start-up page when that was
+    // begun before the window existed (PageLookup::Begin on the same client).
+    TForm1(std::unique_ptr<TIdHTTP> client, PageLookup::Early early, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // Controls, named as in the window's description (also their object names).

@@ -1,4 +1,4 @@
-// The start-up wait for the prepared view's first page: it ends once the engine starts the
+// The start-up wait for the view's first page: it ends once the engine starts the
 // page's request, while the server still holds the answer, and never waits for nothing.
 #include "platform/TEdgeBrowser.h"
 #include "support/RouteServer.h"
@@ -41,9 +41,17 @@ protected:
     TEdgeBrowser browser;
 };
 
-TEST_F(FirstRequestWaitTest, EndsWhenTheRequestStartsNotWhenTheAnswerComes)
+// Whether the view was prepared while the engine could start early, or is first asked to open
+// the page (it is then made at once, not after the window's first paint).
+class FirstRequestWaitOnView : public FirstRequestWaitTest,
+                               public ::testing::WithParamInterface<bool>
 {
-    browser.Prepare();
+};
+
+TEST_P(FirstRequestWaitOnView, EndsWhenTheRequestStartsNotWhenTheAnswerComes)
+{
+    if (GetParam())
+        browser.Prepare();
     browser.Navigate(server.Url("/held"));
     QElapsedTimer clock;
     clock.start();
@@ -58,6 +66,11 @@ TEST_F(FirstRequestWaitTest, EndsWhenTheRequestStartsNotWhenTheAnswerComes)
     EXPECT_TRUE(loadsTitle("held"));
 }
 
+INSTANTIATE_TEST_SUITE_P(Views, FirstRequestWaitOnView, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Prepared" : "MadeOnNavigate";
+                         });
+
 TEST_F(FirstRequestWaitTest, NothingToWaitForEndsAtOnce)
 {
     struct Case
@@ -67,7 +80,7 @@ TEST_F(FirstRequestWaitTest, NothingToWaitForEndsAtOnce)
         QString address;
     };
     const Case cases[] = {
-        { "a view made on the first navigation", false, server.Url("/plain") },
+        { "a view made on a first navigation to a blank address", false, QString() },
         { "a prepared view opened on a blank address", true, QString() },
     };
     for (const Case &c : cases) {

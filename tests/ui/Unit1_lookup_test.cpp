@@ -9,10 +9,13 @@
 #include "core/Exception.h"
 #include "core/PageTitle.h"
 #include "core/ZoomSteps.h"
+#include "platform/net/TIdHTTP.h"
+#include "ui/PageLookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPointingDevice>
 #include <QProcess>
 #include <QSpontaneKeyEvent>
@@ -24,6 +27,7 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -637,6 +641,138 @@ TEST_F(MainWindowLookup, HugeTitleGivesACaptionOfItsFirst4096Characters)
     EXPECT_EQ(form->Caption().size(), MaxTitleLength);
     EXPECT_EQ(form->Caption(), QString::fromLatin1(title.left(MaxTitleLength)));
     EXPECT_EQ(form->windowTitle(), form->Caption());
+}
+
+// The start-up page's lookup begun before the window exists (as the start-up routine does with
+// the address of its command line): the window's creation step takes it over.
+class StartLookup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : { "start", "other" }) {
+            server.Route(QByteArray("/") + name, [this, name](const QByteArray &head) {
+                if (!isLookup(head))
+                    return titled("Rendered");
+                {
+                    const std::lock_guard lock(logLock);
+                    lookups << QString::fromLatin1(name);
+                }
+                if (gated) {
+                    gate.Pass();
+                    ++gatedAnswers;
+                }
+                return titled(QByteArray("Fetched ") + name);
+            });
+        }
+        server.Route("/missing", [this](const QByteArray &) {
+            const std::lock_guard lock(logLock);
+            lookups << QStringLiteral("missing");
+            return RouteServer::Response(404, "<title>Not here</title>");
+        });
+    }
+
+    void TearDown() override
+    {
+        gate.Open();
+        form.reset();
+    }
+
+    QString url(const char *path) const { return server.Url(QString::fromLatin1(path)); }
+
+    // The window, made as the start-up routine makes it: the lookup of the early address is on
+    // its way first, and the box holds the start address.
+    void makeWindow(const QString &early, const QString &boxText)
+    {
+        auto client = std::make_unique<TIdHTTP>();
+        PageLookup::Early begun = PageLookup::Begin(*client, early);
+        form = std::make_unique<TForm1>(std::move(client), std::move(begun));
+        form->ComboBox1->SetText(boxText);
+    }
+
+    QStringList lookupLog()
+    {
+        const std::lock_guard lock(logLock);
+        return lookups;
+    }
+
+    RouteServer server;
+    ServerGate gate;
+    std::atomic<bool> gated { false };
+    std::atomic<int> gatedAnswers { 0 }; // answers that waited at the gate (or timed out there)
+    std::mutex logLock;
+    QStringList lookups;
+    ErrorLog errors;
+    std::unique_ptr<TForm1> form;
+};
+
+// The creation step's Go on the early address takes the early answer, or shows its failure
+// once, exactly as a Go that fetched it would; on another address it fetches that one after
+// the early Get has ended, and the early answer is dropped.
+TEST_F(StartLookup, CreationStepsGoTakesTheEarlyLookupOfItsAddress)
+{
+    struct Case
+    {
+        const char *early;
+        const char *box;
+        QStringList lookups;
+        const char *caption;
+        QStringList errorTexts;
+    };
+    const Case cases[] = {
+        { "/start", "/start", { "start" }, "Fetched start", {} },
+        { "/missing", "/missing", { "missing" }, "Quillmoor2022", { "HTTP/1.1 404 Not Found." } },
+        { "/start", "/other", { "start", "other" }, "Fetched other", {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.early) + " then " + c.box);
+        {
+            const std::lock_guard lock(logLock);
+            lookups.clear();
+        }
+        errors.texts.clear();
+        makeWindow(url(c.early), url(c.box));
+        // Before the window's event loop runs: the view has not yet retitled and looked up.
+        TApplication::Instance()->Guard([&] { form->FormCreate(); });
+        EXPECT_EQ(lookupLog(), c.lookups);
+        EXPECT_EQ(form->Caption(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(errors.texts, c.errorTexts);
+        form.reset();
+    }
+}
+
+// Closed while the creation step waits for the early answer (a stop request at start-up): the
+// wait ends at once, nothing reaches the caption, and nothing is shown.
+TEST_F(StartLookup, CloseDuringTheEarlyLookupEndsTheCreationStepAtOnce)
+{
+    gated = true;
+    makeWindow(url("/start"), url("/start"));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
+        if (gate.Arrived() > 0)
+            form->close();
+    });
+    poll.start(10);
+    TApplication::Instance()->Guard([&] { form->FormCreate(); });
+    EXPECT_EQ(gatedAnswers, 0) << "the creation step waited for the server's answer";
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(form->Caption(), "Quillmoor2022");
+    EXPECT_TRUE(errors.texts.isEmpty());
+    EXPECT_EQ(lookupLog(), QStringList { "start" });
+}
+
+// A window taken down before it asked for the early answer does not wait for the server.
+TEST_F(StartLookup, WindowGoneBeforeItsCreationStepEndsTheEarlyLookup)
+{
+    gated = true;
+    makeWindow(url("/start"), url("/start"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Arrived() > 0; }, PageTimeout));
+    QElapsedTimer clock;
+    clock.start();
+    form.reset();
+    // The server holds its answer for 30 s.
+    EXPECT_LT(clock.elapsed(), 10000) << "the window waited for the server's answer";
+    EXPECT_EQ(gatedAnswers, 0);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
-#include <unistd.h>
+#include <unistd.h> // geteuid: root starts only with the sandbox switched off explicitly
 
 namespace {
 

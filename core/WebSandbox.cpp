@@ -15,10 +15,13 @@ bool chromiumSwitchesOff(const QByteArray &flags)
 
 SandboxStart DecideSandbox(bool asRoot, const SandboxSwitches &switches)
 {
-    if (switches.Argument || switches.DisableVariableSet
-        || chromiumSwitchesOff(switches.ChromiumFlags))
+    // Qt reads its two variables itself, for anyone: the program can only say so. Its own
+    // argument is for root alone; an ordinary user keeps the sandbox, whatever the launcher adds.
+    if (switches.DisableVariableSet || chromiumSwitchesOff(switches.ChromiumFlags))
         return SandboxStart::OffAsAsked;
-    return asRoot ? SandboxStart::Refused : SandboxStart::On;
+    if (!asRoot)
+        return SandboxStart::On;
+    return switches.Argument ? SandboxStart::OffAsAsked : SandboxStart::Refused;
 }
 
 QString SandboxRefusalText()

@@ -8,7 +8,7 @@
 // The ways a user switches the sandbox off, as the program finds them at start.
 struct SandboxSwitches
 {
-    // --no-sandbox on the program's command line.
+    // --no-sandbox on the program's command line; it counts for root only.
     bool Argument = false;
     // QTWEBENGINE_DISABLE_SANDBOX is set (Qt turns the sandbox off for any value, even empty).
     bool DisableVariableSet = false;

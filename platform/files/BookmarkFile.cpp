@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+// Descriptor work QSaveFile cannot do: a new file created 0600 (mkostemp), a lock file never
+// followed through a link and waited for only so long (flock), the data on disk before the
+// rename (fsync), so a crash or another user can neither read nor lose the list.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

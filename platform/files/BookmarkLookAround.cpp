@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+// faccessat asks for the effective user's right to write the folder, as the save will use it;
+// QFileInfo::isWritable asks for the real user's, which differs for a set-user program.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -29,7 +29,7 @@ TEST(DecideSandbox, RootStartsOnlyWithTheSandboxSwitchedOffExplicitly)
           { false, false, "--disable-gpu --no-sandboxing" },
           SandboxStart::Refused },
         // An ordinary user may switch it off too, and is told so.
-        { "user, --no-sandbox", false, { true, false, {} }, SandboxStart::OffAsAsked },
+        { "user, --no-sandbox: kept on", false, { true, false, {} }, SandboxStart::On },
         { "user, QTWEBENGINE_DISABLE_SANDBOX",
           false,
           { false, true, {} },

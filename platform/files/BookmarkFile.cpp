@@ -123,7 +123,8 @@ void SyncFolder(const QString &folder)
 // closing at the same moment (a desktop session ending) usually find each other's changes at
 // once. The lock is a file of this user's own, which no other user can open, let alone hold.
 // It only spares work: a save that replaces the file checks what it replaced (see
-// BookmarkFile::Replace), so nothing is lost without it. That is why the wait is bounded and
+// BookmarkFile::Replace), so nothing is lost without it (on a file system that cannot swap two
+// names, a moment between check and rename stays open). That is why the wait is bounded and
 // then the save goes on, where a tool whose lock is its only guard (git) gives up: a copy that
 // hangs while holding the lock can hang neither this one's exit nor cost it its list.
 class SaveLock
@@ -224,7 +225,7 @@ void BookmarkFile::Save(const QStringList &entries, const QStringList &touched)
 // Another copy may save between this one's read of the file and its replacement (when the lock
 // wait ran out, or a copy saves without taking turns). The new file is therefore swapped with
 // the old one in one step (RENAME_EXCHANGE), which hands this save the very file it replaced:
-// when that is not the file the plan was made from, its changes are merged into a new plan,
+// when that is not the file the plan was made from, its entries are added to a new plan,
 // which replaces this save's own file in turn, until the file replaced is the one expected.
 // Every replaced file is thus looked at by exactly one save, so no copy's entries are lost.
 void BookmarkFile::Replace(BookmarkSync::Write &plan,

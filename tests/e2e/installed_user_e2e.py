@@ -15,7 +15,7 @@ import zlib
 from desktop import (Atspi, StepFailed, centre, click_at, client_geometry, expect, extents, find,
                      find_all, has_state, key, text_of, tree_text, type_text, wait_for,
                      window_name)
-from pages import PAGES, PageServer, local_page
+from pages import PAGES, LoginProxy, PageServer, local_page
 from session import Run, Steps
 
 BOM = b"\xef\xbb\xbf"
@@ -313,6 +313,19 @@ def nothing_beside_the_program(binary):
     expect(not os.path.exists(beside), f"no {beside}", "it exists")
 
 
+def opened_through_the_proxy(run, proxy, path, title):
+    """The title lookup and the view both logged in with the environment's credentials, and the
+    page opened without a question to the user."""
+    def served():
+        return {("lookup", path, 200), ("view", path, 200)} <= set(proxy.log), proxy.log
+    wait_for(served, f"{path} served through the proxy to the lookup and to the view",
+             timeout=60)
+    caption_is(run, title)  # the one window: no login question beside it
+    time.sleep(1)
+    expect([window_name(w) for w in run.x_windows()] == [title],
+           f"one window, captioned {title!r}", [window_name(w) for w in run.x_windows()])
+
+
 def closed(run):
     expect(run.stop() == 0, "exit status 0", run.process.returncode)
 
@@ -376,6 +389,20 @@ def main():
         steps("the click leaves the page where it is", data_window_leaves_the_page, run, server,
               data, data_title)
         steps("closed", closed, run)
+
+        # Behind a proxy that asks for a password, named with its credentials in http_proxy
+        # (percent-escaped), as a company network may require. The page's host is known only
+        # to the proxy.
+        proxy = LoginProxy(server, "e2e user", "p@ss:word")
+        proxy_url = f"http://e2e%20user:p%40ss%3Aword@127.0.0.1:{proxy.port}"
+        run = user.start("http://proxied.test/first.html", {"http_proxy": proxy_url})
+        steps("behind a proxy that asks for a password, the page opens",
+              opened_through_the_proxy, run, proxy, "/first.html", first_title)
+        steps("the web view's sandbox is on behind the proxy", sandboxed, run)
+        steps("the address typed behind it opens too", open_address, run,
+              "http://proxied.test/second.html", second_title)
+        steps("closed", closed, run)
+        proxy.stop()
     finally:
         if run is not None:
             run.kill()

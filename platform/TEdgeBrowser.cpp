@@ -247,7 +247,8 @@ void TEdgeBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
     if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
         return;
     lastStarted_ = info.url();
-    // Closed once the engine's call has returned, long before the local page can run.
+    // Closed once the engine's call has returned, as the local file is only being fetched; a
+    // script a local page could plant in one of them goes with it.
     if (ExcludesOwnWindows(lastStarted_))
         QMetaObject::invokeMethod(this, &TEdgeBrowser::closeOwnWindows, Qt::QueuedConnection);
     ++navigationId_;

@@ -39,8 +39,8 @@ private:
 };
 
 // A page's request for a new window. Leaving Handled false lets the view open a window of
-// its own; setting it keeps the view from opening anything. A host that cannot decide during
-// the event takes a deferral and completes it later.
+// its own where DecideNewWindow allows one; setting it keeps the view from opening anything.
+// A host that cannot decide during the event takes a deferral and completes it later.
 class NewWindowRequest
 {
 public:

@@ -100,6 +100,62 @@ xhr.send();
 </script></body></html>""" % report_url).encode("utf-8")
 
 
+# A page opened from disk that shows pictures and carries to a server what its script could
+# read of each: "blocked" when the picture did not load, else its size and, drawn into a canvas,
+# its first pixel ("tainted" when the canvas refused to give it).
+def local_pictures_page(report_url, pictures):
+    names = ", ".join(f"'{p}'" for p in pictures)
+    return ("""<!DOCTYPE html><html><head><meta charset="utf-8"><title>pictures</title></head>
+<body><script>
+const found = {};
+const pictures = [%s];
+function note(name, value) {
+  found[name] = value;
+  if (Object.keys(found).length == pictures.length)
+    location.href = '%s?' + new URLSearchParams(found);
+}
+function pixel(image) {
+  const canvas = document.createElement('canvas');
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  try { return context.getImageData(0, 0, 1, 1).data.slice(0, 3).join(','); }
+  catch (e) { return 'tainted'; }
+}
+for (const name of pictures) {
+  const image = new Image();
+  image.onload = () => note(name, image.naturalWidth + 'x' + image.naturalHeight + ' ' + pixel(image));
+  image.onerror = () => note(name, 'blocked');
+  document.body.appendChild(image);
+  image.src = name;
+}
+</script></body></html>""" % (names, report_url)).encode("utf-8")
+
+
+# A page opened from disk whose whole area is a button: a click opens a blank window, points it
+# at another local file, reads that file's text from the window and carries it to a server.
+def local_window_reader(report_url, other):
+    return ("""<!DOCTYPE html><html><head><meta charset="utf-8"><title>reader</title><style>
+html, body { margin: 0; height: 100%%; } button { position: absolute; inset: 0; width: 100%%; }
+</style></head><body><button id="read">read</button><script>
+document.getElementById('read').onclick = () => {
+  const w = window.open('about:blank');
+  if (!w) { location.href = '%s?read=no+window'; return; }
+  try { w.location = '%s'; } catch (e) {}
+  let tries = 0;
+  const poll = setInterval(() => {
+    let text = '';
+    try { text = w.document.body ? w.document.body.innerText : ''; } catch (e) { text = 'refused'; }
+    if (text.includes('PRIVATE') || text == 'refused' || ++tries == 50) {
+      clearInterval(poll);
+      location.href = '%s?' + new URLSearchParams({read: text || 'nothing'});
+    }
+  }, 100);
+};
+</script></body></html>""" % (report_url, other, report_url)).encode("utf-8")
+
+
 class _Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 

@@ -2,7 +2,7 @@
 #include "ui/RemoteOptions.h"
 
 #include "core/OpacityStep.h"
-#include "core/OptionCommandResult.h"
+#include "core/OptionBus.h"
 
 #include <QDBusMessage>
 

@@ -1,6 +1,7 @@
 // Option commands over a real session bus (tools/with-desktop starts one) to copies whose
 // window is a fake: applied and answered once applied, refused values and options, no copy
 // running, and two copies that both apply.
+#include "core/OptionBus.h"
 #include "core/OptionCommandResult.h"
 #include "platform/RunningCopies.h"
 #include "ui/RemoteOptions.h"

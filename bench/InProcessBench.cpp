@@ -334,15 +334,10 @@ MainThreadUse MainThreadNow()
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.contains("ctxt_switches:"))
                 use.wakeups += line.split(':').last().trimmed().toLong();
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(getpid()));
-    if (stat.open(QIODevice::ReadOnly)) {
-        // The fields after the command's closing parenthesis; utime and stime are 14 and 15.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            use.cpuMs = (fields[11].toDouble() + fields[12].toDouble()) * 1000.0
-                / double(sysconf(_SC_CLK_TCK));
-    }
+    // Time on the CPU in nanoseconds (the scheduler's own count, finer than clock ticks).
+    QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(getpid()));
+    if (schedstat.open(QIODevice::ReadOnly))
+        use.cpuMs = schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
     return use;
 }
 

@@ -1,5 +1,5 @@
-// What the option commands reach in the main window: the same controls and handlers the user
-// reaches, so a command acts exactly as the click or the slider would.
+// What the option commands reach in the main window: the options' own actions, the ones its
+// menus and keys use, and the slider, so a command acts exactly as the user would.
 #pragma once
 
 #include "ui/RemoteOptions.h"

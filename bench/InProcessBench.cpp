@@ -11,6 +11,7 @@
 #include "platform/net/TIdHTTP.h"
 #include "ui/AddressBox.h"
 #include "ui/CursorBlinkRest.h"
+#include "ui/FloatingOptions.h"
 #include "ui/TApplication.h"
 #include "ui/TForm.h"
 #include "ui/TTimer.h"
@@ -311,6 +312,76 @@ void BM_IdleTimers_Ours(benchmark::State &state)
         Settle(5000);
         qApp->removeEventFilter(&timers);
         state.counters["timers"] = timers.fired;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Idle with click-through on: the window passes input on and waits for Ctrl+Shift, with no key
+// moving. The window's timers that fire (none: the keys come as events) and its main thread's
+// wake-ups and CPU time, against the same window idle with click-through off.
+
+struct MainThreadUse
+{
+    long wakeups = 0; // context switches of the main thread
+    double cpuMs = 0;
+};
+
+MainThreadUse MainThreadNow()
+{
+    MainThreadUse use;
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(getpid()));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                use.wakeups += line.split(':').last().trimmed().toLong();
+    // Time on the CPU in nanoseconds (the scheduler's own count, finer than clock ticks).
+    QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(getpid()));
+    if (schedstat.open(QIODevice::ReadOnly))
+        use.cpuMs = schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+    return use;
+}
+
+void BM_IdleClickThrough_Ours(benchmark::State &state)
+{
+    constexpr int MeasureMs = 5000;
+    TForm1 form;
+    form.show();
+    QEventLoop loaded;
+    QObject::connect(form.EdgeBrowser1, &TEdgeBrowser::Created, [&] {
+        QObject::connect(form.EdgeBrowser1->View(), &QWebEngineView::loadFinished, &loaded,
+                         &QEventLoop::quit);
+    });
+    QTimer::singleShot(20000, &loaded, &QEventLoop::quit);
+    form.EdgeBrowser1->Navigate(PageServer().Url("/"));
+    loaded.exec();
+    form.activateWindow();
+    form.ComboBox1->setFocus();
+    const auto measure = [&](int &timersFired) {
+        WindowTimers timers(form);
+        qApp->installEventFilter(&timers);
+        const MainThreadUse before = MainThreadNow();
+        Settle(MeasureMs);
+        const MainThreadUse after = MainThreadNow();
+        qApp->removeEventFilter(&timers);
+        timersFired = timers.fired;
+        return MainThreadUse { after.wakeups - before.wakeups, after.cpuMs - before.cpuMs };
+    };
+    for (auto _ : state) {
+        Settle(int(std::chrono::milliseconds(CursorBlinkRest::BlinkTime).count()) + 1000);
+        int firedOff = 0;
+        const MainThreadUse off = measure(firedOff);
+        form.Floating()->SetClickThrough(true);
+        // The notice it shows the first time slides in, waits and slides out.
+        Settle(10000);
+        int firedOn = 0;
+        const MainThreadUse on = measure(firedOn);
+        form.Floating()->SetClickThrough(false);
+        state.counters["timers"] = firedOn;
+        state.counters["wakeups_on"] = double(on.wakeups);
+        state.counters["wakeups_off"] = double(off.wakeups);
+        state.counters["cpu_ms_on"] = on.cpuMs;
+        state.counters["cpu_ms_off"] = off.cpuMs;
+        state.counters["measure_ms"] = MeasureMs;
     }
 }
 
@@ -738,6 +809,7 @@ void BM_BookmarkWrite_Ours(benchmark::State &state)
 BENCHMARK(BM_GoToCaption_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GoToCaption_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleTimers_Ours)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleClickThrough_Ours)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchTitle_Ours)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchTitle_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FetchTitle_ConnectionsPer100)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 """Turns the benchmark results into one line per figure against its floor and target.
 
 usage: report.py INPROCESS.json STARTUP.txt STARTUP-5.txt STARTUP-OFFLINE.txt IDLE.txt
+       report.py --click-through INPROCESS.json   (idle with click-through on alone)
 (exit 1 when a figure fails or is missing)
 """
 import json
@@ -49,6 +50,37 @@ def load_runs(path):
 
 def median(values):
     return statistics.median(values) if values else None
+
+
+def click_through_idle(path):
+    """Idle with click-through on, from the in-process run: the window's timers that fire over
+    the measurement (target 0: the keys of the way back come as events), and the main thread's
+    CPU time per minute, at most its own with click-through off plus the idle allowance of
+    60 ms a minute. Returns (lines, failed)."""
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        data = {"benchmarks": []}
+    runs = [b for b in data["benchmarks"] if b.get("run_name", "").split("/")[0]
+            == "BM_IdleClickThrough_Ours" and b.get("run_type") == "iteration"
+            and not b.get("error_occurred")]
+    if not runs:
+        return ["idle with click-through on: missing FAIL"], True
+    run = runs[0]
+    per_minute = 60000 / run["measure_ms"]
+    fired = round(run["timers"])
+    cpu_on, cpu_off = run["cpu_ms_on"] * per_minute, run["cpu_ms_off"] * per_minute
+    timers_ok, cpu_ok = fired == 0, cpu_on <= cpu_off + 60
+    return [
+        f"idle with click-through on, timers of the window firing over "
+        f"{run['measure_ms'] / 1000:.0f} s: {fired} (target 0) {'ok' if timers_ok else 'FAIL'}",
+        f"idle with click-through on, main thread CPU time per minute: {cpu_on:.0f} ms / "
+        f"off {cpu_off:.0f} ms (target ≤ off + 60 ms) {'ok' if cpu_ok else 'FAIL'}",
+        f"idle with click-through on, main thread wake-ups per minute: "
+        f"{run['wakeups_on'] * per_minute:.0f} / off {run['wakeups_off'] * per_minute:.0f} "
+        "(information)",
+    ], not (timers_ok and cpu_ok)
 
 
 def main():
@@ -168,6 +200,10 @@ def main():
     figure("bookmark file, 100,000 entries, write through the list control",
            timed("BM_BookmarkWrite_Ours", "real"), 100.0, 1.0, "ms", "100 ms budget")
 
+    more, more_failed = click_through_idle(sys.argv[1])
+    lines += more
+    failed |= more_failed
+
     for condition, programs in conditions:
         for who, entry in sorted(programs.items()):
             print(f"# {condition}, {who}: shown {sorted(round(p) for p in entry.get('shown_ms', []))}"
@@ -178,4 +214,8 @@ def main():
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--click-through"]:
+        lines, failed = click_through_idle(sys.argv[2])
+        print("\n".join(lines))
+        sys.exit(1 if failed else 0)
     sys.exit(main())

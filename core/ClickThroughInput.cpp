@@ -1,9 +1,29 @@
-// The input region a click-through window needs.
+// The keys that hold Ctrl+Shift, counted from their own presses and releases.
 #include "core/ClickThroughInput.h"
 
-InputRegion InputRegionFor(const ClickThroughInput &input)
+namespace {
+// Stands for a key that was down before anything was seen; no key code is this large.
+constexpr unsigned KeyDownBefore = ~0u;
+} // namespace
+
+void CtrlShiftHold::Start(bool controlDown, bool shiftDown)
 {
-    // Never a rectangle of the size at the time: the window may be resized later, and a fixed
-    // region would leave the new part passing clicks through.
-    return input.TakesInput() ? InputRegion::WholeWindow : InputRegion::None;
+    control_.clear();
+    shift_.clear();
+    if (controlDown)
+        control_.insert(KeyDownBefore);
+    if (shiftDown)
+        shift_.insert(KeyDownBefore);
+}
+
+void CtrlShiftHold::Press(Key key, unsigned code)
+{
+    keys(key).insert(code);
+}
+
+void CtrlShiftHold::Release(Key key, unsigned code)
+{
+    std::set<unsigned> &down = keys(key);
+    down.erase(code);
+    down.erase(KeyDownBefore);
 }

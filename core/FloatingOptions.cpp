@@ -81,3 +81,12 @@ FloatingOptionState FloatingOptionStateOn(FloatingOption option, const FloatingP
     }
     return { false, {} };
 }
+
+FloatingNotice ClickThroughNotice(const FloatingPlatform &platform, bool holdSeen)
+{
+    // Broken where a reader pauses, not where the notice's width would break it.
+    const QString title = QStringLiteral("クリック透過");
+    if (holdSeen && !platform.WaylandSession)
+        return { title, QStringLiteral("Ctrl+Shift を押したまま\n右クリックで戻せます") };
+    return { title, QStringLiteral("アプリのアイコンの\nメニューから戻せます") };
+}

@@ -36,6 +36,7 @@ struct FloatingPlatform
 {
     QString PlatformName; // QGuiApplication::platformName()
     bool CompositorRunning = false; // something draws the window's opacity (X11 only)
+    bool WaylandSession = false; // a Wayland compositor runs the desktop (X11 through Xwayland)
 };
 
 struct FloatingOptionState
@@ -46,3 +47,15 @@ struct FloatingOptionState
 
 // Whether the option works on the platform, and why not where it does not.
 FloatingOptionState FloatingOptionStateOn(FloatingOption option, const FloatingPlatform &platform);
+
+struct FloatingNotice
+{
+    QString Title;
+    QString Text;
+};
+
+// The notice shown the first time click-through goes on: the way back that works here.
+// holdSeen: the X server reports the keys. In a Wayland session it gets only the keys typed
+// while one of its own windows has the focus, so there the way back is the menu of the
+// program's icon (the desktop entry's action), which works whichever window has the focus.
+FloatingNotice ClickThroughNotice(const FloatingPlatform &platform, bool holdSeen);

@@ -1,6 +1,8 @@
 // Option commands sent over the session bus, and the bus's answers sorted into what they mean.
 #include "platform/RunningCopies.h"
 
+#include "core/OptionBus.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,7 +1,6 @@
-// Click-through through Qt's flag on the live QWindow, and the input shape put right after it.
+// Click-through as the window's X input shape, set on the live window.
 #include "platform/WindowInput.h"
 
-#include "platform/WindowStacking.h"
 #include "platform/X11Connection.h"
 
 #include <QByteArray>
@@ -16,23 +15,19 @@
 void WindowInput::SetPassThrough(QWidget *widget, bool passThrough)
 {
     QWidget *top = widget->window();
-    top->winId(); // the QWindow is there from now on
-    QWindow *window = top->windowHandle();
-    if (!window)
-        return;
-    // QWindow::setFlags, never QWidget::setWindowFlags: that one re-creates the native window.
-    // Qt sends its stay-on-top flag along to the window manager with any flag, so the flag
-    // first takes the state the window manager has now (switched since by client messages).
-    Qt::WindowFlags flags = window->flags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, WindowStacking::StaysOnTop(top));
-    flags.setFlag(Qt::WindowTransparentForInput, passThrough);
-    window->setFlags(flags);
     Display *display = QtX11Display();
-    if (passThrough || !display)
+    if (!display)
         return;
-    // No input shape at all: the window's whole area takes input, whatever its size becomes.
-    XShapeCombineMask(display, static_cast<Window>(top->internalWinId()), ShapeInput, 0, 0, None,
-                      ShapeSet);
+    const auto id = static_cast<Window>(top->winId());
+    // The input shape alone, never Qt's Qt::WindowTransparentForInput: with that flag set the
+    // keys typed while the window has the focus never reached it (measured under Xvfb), and a
+    // quick Ctrl+Shift+T there was lost whenever the flag came back before Qt handed the T
+    // over. An empty shape passes the pointer on; no shape at all is the window's whole area,
+    // whatever its size becomes.
+    if (passThrough)
+        XShapeCombineRectangles(display, id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    else
+        XShapeCombineMask(display, id, ShapeInput, 0, 0, None, ShapeSet);
     XFlush(display);
 }
 

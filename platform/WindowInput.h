@@ -7,10 +7,9 @@ class QWidget;
 class WindowInput
 {
 public:
-    // Sets Qt::WindowTransparentForInput on the window's QWindow, which applies at once (on
-    // X11 an empty input region). Qt's way back sets the region to the window's size at that
-    // moment, which a later resize would outgrow; so on X11 the region is then reset to the
-    // window's own shape, which follows every size.
+    // Empties the window's input shape (X11), which applies at once, or removes it, which
+    // leaves the window's whole area taking input whatever its size becomes. Keys still reach
+    // the window while it has the keyboard focus.
     static void SetPassThrough(QWidget *widget, bool passThrough);
 
     // Whether a compositing manager runs on the window's screen (X11: the _NET_WM_CM_Sn

@@ -1,8 +1,9 @@
-// The options' actions and the watches behind them: Ctrl+Shift over a click-through window, the
-// pointer's crossings for the hover opacity, the wheel over the bottom bar.
+// The options' actions and the watches behind them: Ctrl+Shift held while the window passes
+// input on, the pointer's crossings for the hover opacity, the wheel over the bottom bar.
 #include "ui/FloatingOptions.h"
 
 #include "core/OpacityStep.h"
+#include "platform/CtrlShiftWatch.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowInput.h"
 #include "platform/WindowOpacity.h"
@@ -23,13 +24,8 @@
 namespace {
 
 // The options' fixed settings.
-constexpr int HoldWatchMs = 100; // how often Ctrl+Shift and the pointer are asked while passing
 constexpr int WheelStep = 120; // one notch of an ordinary wheel
 constexpr int Opaque = 255;
-const QString ClickThroughNoticeTitle = QStringLiteral("クリック透過");
-// Broken where a reader pauses, not where the notice's width would break it.
-const QString ClickThroughNoticeText
-    = QStringLiteral("Ctrl+Shift を押したまま\n右クリックで戻せます");
 
 } // namespace
 
@@ -37,9 +33,8 @@ FloatingOptions::FloatingOptions(const FloatingParts &parts, QObject *parent)
     : QObject(parent), parts_(parts)
 {
     clock_.start();
-    holdWatch_ = new QTimer(this);
-    holdWatch_->setInterval(HoldWatchMs);
-    connect(holdWatch_, &QTimer::timeout, this, &FloatingOptions::checkHold);
+    hold_ = new CtrlShiftWatch(this);
+    connect(hold_, &CtrlShiftWatch::Changed, this, &FloatingOptions::holdChanged);
     hoverTimer_ = new QTimer(this);
     hoverTimer_->setSingleShot(true);
     hoverTimer_->setTimerType(Qt::PreciseTimer);
@@ -48,9 +43,11 @@ FloatingOptions::FloatingOptions(const FloatingParts &parts, QObject *parent)
     addAction(FloatingOption::ClickThrough, [this](bool on) { SetClickThrough(on); });
     addAction(FloatingOption::AllWorkspaces, [this](bool on) { SetAllWorkspaces(on); });
     addAction(FloatingOption::StayOnTop, [this](bool on) {
-        // The box itself is clicked: it takes the state and its handler runs.
+        // The box itself is clicked: it takes the state and its handler runs. The entry shows
+        // the box's state, also when the box did not take the click.
         if (parts_.StayOnTop->isChecked() != on)
             parts_.StayOnTop->click();
+        Action(FloatingOption::StayOnTop)->setChecked(parts_.StayOnTop->isChecked());
     });
     addAction(FloatingOption::OpacityUp, [this](bool) { StepOpacity(true); });
     addAction(FloatingOption::OpacityDown, [this](bool) { StepOpacity(false); });
@@ -88,7 +85,8 @@ void FloatingOptions::addAction(FloatingOption option, std::function<void(bool)>
 void FloatingOptions::UpdateStates()
 {
     const FloatingPlatform platform { QGuiApplication::platformName(),
-                                      WindowInput::CompositorRunning(parts_.Window) };
+                                      WindowInput::CompositorRunning(parts_.Window),
+                                      qEnvironmentVariableIsSet("WAYLAND_DISPLAY") };
     for (const auto &[option, action] : actions_) {
         FloatingOptionState state = FloatingOptionStateOn(option, platform);
         // The box may also be off for a reason of its own; the entry follows it.
@@ -108,7 +106,7 @@ void FloatingOptions::SetClickThrough(bool on)
     Action(FloatingOption::ClickThrough)->setChecked(on);
     if (input_.On == on)
         return;
-    input_ = { on, false, false };
+    input_ = { on, false };
     if (on) {
         // The window gets no pointer from now on: it is not under it, for the hover option.
         if (opaqueUnderPointer_) {
@@ -116,30 +114,35 @@ void FloatingOptions::SetClickThrough(bool on)
             hoverTimer_->stop();
             applyHoverOpacity();
         }
-        holdWatch_->start();
+        // The window gets no keys while it passes input on: the X server tells of every key
+        // as it moves, whichever window has the focus.
+        holdSeen_ = hold_->Start();
+        input_.CtrlShiftHeld = hold_->Held();
     } else {
-        holdWatch_->stop();
+        hold_->Stop();
     }
     applyInput();
     if (on && !noticeShown_ && parts_.Notice) {
         noticeShown_ = true;
-        parts_.Notice(ClickThroughNoticeTitle, ClickThroughNoticeText);
+        const FloatingNotice notice
+            = ClickThroughNotice({ QGuiApplication::platformName(), false,
+                                   qEnvironmentVariableIsSet("WAYLAND_DISPLAY") },
+                                 holdSeen_);
+        parts_.Notice(notice.Title, notice.Text);
     }
 }
 
-void FloatingOptions::checkHold()
+void FloatingOptions::holdChanged(bool held)
 {
-    // The window gets neither keys nor pointer while it passes them on; the X server still
-    // answers where the pointer is and which modifiers are down.
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    input_.CtrlShiftHeld = held.testFlag(Qt::ControlModifier) && held.testFlag(Qt::ShiftModifier);
-    input_.PointerOver = parts_.Window->frameGeometry().contains(QCursor::pos());
+    input_.CtrlShiftHeld = held;
     applyInput();
 }
 
 void FloatingOptions::applyInput()
 {
-    const bool passThrough = InputRegionFor(input_) == InputRegion::None;
+    // Never a region of the size at the time: the window may be resized later, and a fixed
+    // region would leave the new part passing clicks through.
+    const bool passThrough = !input_.TakesInput();
     if (passThrough == passingThrough_)
         return;
     passingThrough_ = passThrough;
@@ -258,7 +261,8 @@ void FloatingOptions::applyFullScreenChoice()
 
 void FloatingOptions::fullScreenChanged(bool active)
 {
-    // Leaving full screen shows the bars it hid, also when they were hidden meanwhile.
+    // Leaving full screen shows again what it hid, the bars among them; bars the user hid,
+    // before the full screen or during it, are hidden once more.
     if (!active && barsHidden_)
         SetBarsHidden(true);
 }

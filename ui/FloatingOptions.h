@@ -17,6 +17,7 @@ class QAction;
 class QCheckBox;
 class QSlider;
 class QTimer;
+class CtrlShiftWatch;
 class QWidget;
 class TEdgeBrowser;
 
@@ -69,7 +70,7 @@ protected:
 
 private:
     void addAction(FloatingOption option, std::function<void(bool)> apply);
-    void checkHold();
+    void holdChanged(bool held);
     void applyInput();
     void hover(bool inside);
     void settleHover();
@@ -85,7 +86,8 @@ private:
     ClickThroughInput input_;
     bool passingThrough_ = false; // as last applied to the window
     bool noticeShown_ = false;
-    QTimer *holdWatch_ = nullptr;
+    CtrlShiftWatch *hold_ = nullptr;
+    bool holdSeen_ = false; // the X server reports the keys
     bool allWorkspaces_ = false;
     bool opaqueUnderPointer_ = false;
     bool pageFullScreenInWindow_ = false;

@@ -2,47 +2,37 @@
 #include "ui/RemoteOptions.h"
 
 #include "core/OpacityStep.h"
-#include "core/OptionCommandResult.h"
+#include "core/OptionBus.h"
 
+#include <QAction>
 #include <QDBusMessage>
+#include <optional>
 
 namespace {
 
-const RemoteOptions::Switch *switchOf(const RemoteOptions::Target &target, WindowOption option)
+// Carries the change out through the option's action and says why not when it could not be:
+// empty when it was applied.
+QString apply(const RemoteOptions::Target &target, const OptionChange &change)
 {
-    switch (option) {
-    case WindowOption::ClickThrough:
-        return &target.ClickThrough;
-    case WindowOption::AllWorkspaces:
-        return &target.AllWorkspaces;
-    case WindowOption::OnTop:
-        return &target.OnTop;
-    case WindowOption::Opacity:
-        break;
+    QAction *action = target.Action ? target.Action(change.Option) : nullptr;
+    if (!action || (change.Option == WindowOption::Opacity && !target.SetOpacity))
+        return QStringLiteral("この Quillmoor にはない設定です: %1").arg(OptionName(change.Option));
+    // A disabled entry's tooltip is its reason, as the menu shows it.
+    if (!action->isEnabled())
+        return action->toolTip().isEmpty()
+            ? QStringLiteral("ここでは使えない設定です: %1").arg(OptionName(change.Option))
+            : action->toolTip();
+    if (change.Option == WindowOption::Opacity) {
+        target.SetOpacity(OpacityPositionForPercent(change.Percent));
+        return {};
     }
-    return nullptr;
-}
-
-QString whyNot(const RemoteOptions::Target &target, WindowOption option)
-{
-    const RemoteOptions::Switch *on = switchOf(target, option);
-    const bool offered = on ? bool(on->Set) && bool(on->State) : bool(target.SetOpacity);
-    if (!offered)
-        return QStringLiteral("この Quillmoor にはない設定です: %1").arg(OptionName(option));
-    return target.Unavailable ? target.Unavailable(option) : QString();
-}
-
-void apply(const RemoteOptions::Target &target, const OptionChange &change)
-{
-    if (const RemoteOptions::Switch *on = switchOf(target, change.Option)) {
-        // A switch already where it is asked to be is left alone, as a box already ticked is.
-        const bool current = on->State();
-        const bool next = SwitchedState(change.What, current);
-        if (next != current)
-            on->Set(next);
-        return;
-    }
-    target.SetOpacity(OpacityPositionForPercent(change.Percent));
+    // A switch already where it is asked to be is left alone, as a box already ticked is.
+    const bool next = SwitchedState(change.What, action->isChecked());
+    if (next != action->isChecked())
+        action->trigger();
+    if (action->isChecked() != next)
+        return QStringLiteral("%1 が切り替わりませんでした。").arg(action->text());
+    return {};
 }
 
 } // namespace
@@ -91,35 +81,32 @@ void RemoteOptions::Set(const QString &option, const QString &value)
         sendErrorReply(QLatin1String(OptionBus::InvalidValueError), parse.Error);
         return;
     }
-    const QString reason = whyNot(*target_, parse.Change->Option);
-    if (!reason.isEmpty()) {
-        sendErrorReply(QLatin1String(OptionBus::UnavailableError), reason);
-        return;
-    }
-
-    // Answered once the window has applied it, which may wait behind a title lookup. The
-    // change and the answer run as two steps in order: an error the change raises is shown
-    // as the window's own are, and the caller still hears that it was not applied.
+    // Answered once the window has applied it, which may wait behind a title lookup; whether
+    // the option can be used is asked then, of its action as it is at that moment. The change
+    // and the answer run as two steps in order: an error the change raises is shown as the
+    // window's own are, and the caller still hears that it was not applied.
     setDelayedReply(true);
     const QDBusMessage call = message();
     const QDBusConnection caller = connection();
     const std::shared_ptr<const Target> target = target_;
     const OptionChange change = *parse.Change;
-    auto applied = std::make_shared<bool>(false);
+    auto refusal = std::make_shared<std::optional<QString>>();
     const auto run = [target](std::function<void()> step) {
         if (target->Run)
             target->Run(std::move(step));
         else
             step();
     };
-    run([target, change, applied] {
-        apply(*target, change);
-        *applied = true;
-    });
-    run([call, caller, applied] {
+    run([target, change, refusal] { *refusal = apply(*target, change); });
+    run([call, caller, refusal] {
+        QString error;
+        if (!refusal->has_value())
+            error = QStringLiteral("設定の途中でエラーが起きました。");
+        else if (!(*refusal)->isEmpty())
+            error = **refusal;
         QDBusConnection(caller).send(
-            *applied ? call.createReply()
-                     : call.createErrorReply(QLatin1String(OptionBus::UnavailableError),
-                                             QStringLiteral("設定の途中でエラーが起きました。")));
+            error.isEmpty()
+                ? call.createReply()
+                : call.createErrorReply(QLatin1String(OptionBus::UnavailableError), error));
     });
 }

@@ -1,6 +1,6 @@
 // The window's options as other programs set them over the session bus (Quillmoor --on-top
-// off): each request is read with the command line's own parser, never trusted, applied
-// through the hooks the program wires to the window, and answered once it has been applied.
+// off): each request is read with the command line's own parser, never trusted, carried out
+// through the option's own action, the one its menu entry and key use, and answered once done.
 #pragma once
 
 #include "core/OptionCommand.h"
@@ -11,27 +11,22 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+
 class RemoteOptions : public QObject, protected QDBusContext
 {
     Q_OBJECT
 public:
-    // One on/off option of the window. Without Set the window does not offer it; Set is called
-    // only to change the state.
-    struct Switch
-    {
-        std::function<bool()> State;
-        std::function<void(bool on)> Set;
-    };
-    // What the window offers: its options, why one cannot be set here, and how a change runs.
+    // What the window offers.
     struct Target
     {
-        Switch ClickThrough;
-        Switch AllWorkspaces;
-        Switch OnTop;
+        // The action behind an option, or null where the window has none. It says whether the
+        // option is on (checked), whether it can be used here (enabled) and, when not, why (its
+        // tooltip); an on/off option is switched by triggering it. For the opacity, the action
+        // of its keys, which work wherever the slider does.
+        std::function<QAction *(WindowOption option)> Action;
         // Sets the opacity slider to a position (50 to 255) as if the user had moved it.
         std::function<void(int position)> SetOpacity;
-        // Why the option cannot be set on this desktop; empty when it can.
-        std::function<QString(WindowOption option)> Unavailable;
         // Runs a change as the window runs its own handlers (after a title lookup that waits,
         // inside the error guard); at once when not set.
         std::function<void(std::function<void()> change)> Run;

@@ -312,26 +312,6 @@ bool TForm1::FetchPageTitle(const QString &address)
     return title.has_value();
 }
 
-void TForm1::SetClickThrough(bool on)
-{
-    floating_->SetClickThrough(on);
-}
-
-bool TForm1::ClickThrough() const
-{
-    return floating_->ClickThrough();
-}
-
-void TForm1::SetAllWorkspaces(bool on)
-{
-    floating_->SetAllWorkspaces(on);
-}
-
-bool TForm1::AllWorkspaces() const
-{
-    return floating_->AllWorkspaces();
-}
-
 // A title change gets its lookup unless one is scheduled already, which it joins, or runs
 // (waits or shows its failure): then one more runs afterwards for all that came meanwhile.
 void TForm1::titleChanged(const QString &documentTitle)

@@ -91,13 +91,8 @@ public:
     // as the handlers above run: inside the error guard, after a title lookup that waits.
     void RunAsHandler(std::function<void()> change);
 
-    // The floating options beyond the bar's two (click-through and all workspaces here; on-top
-    // and opacity are CheckBox1 and TrackBar1). Each starts off; a setter does nothing where
-    // the window system cannot do it.
-    void SetClickThrough(bool on);
-    bool ClickThrough() const;
-    void SetAllWorkspaces(bool on);
-    bool AllWorkspaces() const;
+    // The floating options: an action each, which the menus, the keys and the option commands
+    // all go through.
     FloatingOptions *Floating() const { return floating_; }
 
     // Holds the window's handlers (the view's reports among them) while the holder lives; they

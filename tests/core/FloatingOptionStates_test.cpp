@@ -79,3 +79,27 @@ TEST(FloatingEntries, EveryEntryHasATextAndItsOwnCtrlShiftKey)
     // The stay-on-top entry stands for the box and keeps its text.
     EXPECT_EQ(FloatingEntryFor(FloatingOption::StayOnTop).Text, u"最前面表示");
 }
+
+// The way back the notice names is one that works there: the keys only where the X server
+// sees every key, the icon's menu elsewhere.
+TEST(ClickThroughNotice, NamesTheHoldOnlyWhereEveryKeyIsSeen)
+{
+    const QString hold = QStringLiteral("Ctrl+Shift を押したまま\n右クリックで戻せます");
+    const QString menu = QStringLiteral("アプリのアイコンの\nメニューから戻せます");
+    const struct
+    {
+        bool waylandSession, holdSeen;
+        const QString &text;
+    } cases[] = {
+        { false, true, hold },
+        { false, false, menu }, // an X server without XInput 2
+        { true, true, menu }, // Xwayland: keys of Wayland windows never reach it
+        { true, false, menu },
+    };
+    for (const auto &c : cases) {
+        const FloatingNotice notice
+            = ClickThroughNotice({ QStringLiteral("xcb"), false, c.waylandSession }, c.holdSeen);
+        EXPECT_EQ(notice.Title, QStringLiteral("クリック透過"));
+        EXPECT_EQ(notice.Text, c.text) << c.waylandSession << c.holdSeen;
+    }
+}

@@ -19,6 +19,9 @@ from session import Run, Steps
 
 NOTICE_TITLE = "クリック透過"
 NOTICE_TEXT = "Ctrl+Shift を押したまま\n右クリックで戻せます"
+# In a Wayland session the keys typed in a Wayland window never reach the program: the notice
+# names the way back that works there.
+NOTICE_TEXT_WAYLAND = "アプリのアイコンの\nメニューから戻せます"
 ALL_DESKTOPS = 0xFFFFFFFF
 # Three tenths down from opaque: the slider at 194, its tooltip 70%.
 OPACITY_THREE_DOWN = 194 * 0x01010101
@@ -253,8 +256,10 @@ def click_through_passes_clicks(f, below_gets_it=True):
     wait_region(f, [], "empty")
     # The notice says once how to get back.
     panel = notice_panel(f)
-    wait_for(lambda: (NOTICE_TEXT in (t := [text_of(n) for n in find_all(panel, "label")])
-                      and NOTICE_TITLE in t, t), "the notice of how to get back", timeout=5)
+    text = NOTICE_TEXT_WAYLAND if os.environ.get("WAYLAND_DISPLAY") else NOTICE_TEXT
+    wait_for(lambda: (text in (t := [text_of(n) for n in find_all(panel, "label")])
+                      and NOTICE_TITLE in t, t), f"the notice of how to get back, {text!r}",
+             timeout=5)
     # At rest, 7 pixels below the window's top edge, for the picture.
     top = client_geometry(window)[1] + 7
     wait_for(lambda: ((y := extents(panel)[1]) == top, y), "the notice at rest", timeout=5,

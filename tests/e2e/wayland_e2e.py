@@ -5,6 +5,7 @@
 # choice or for want of an X server, the two options are disabled and say why.
 import os
 import shutil
+import subprocess
 import sys
 
 from desktop import (Atspi, StepFailed, centre, click_at, expect, has_state, key,
@@ -18,6 +19,10 @@ STAY_ON_TOP_REASON = ("Wayland ではウィンドウが自分を最前面に置�
                       "使えません（X11 または XWayland で起動すると使えます）")
 OPACITY_REASON = ("Wayland ではウィンドウ全体の透明度を変えられないため、このスライダーは"
                   "使えません（X11 または XWayland で起動すると使えます）")
+CLICK_THROUGH_REASON = ("Wayland ではほかのウィンドウの上で Ctrl+Shift を確かめられないため、"
+                        "クリック透過は使えません（X11 または XWayland で起動すると使えます）")
+ALL_WORKSPACES_REASON = ("Wayland ではウィンドウが自分をすべてのワークスペースに置けないため、"
+                         "使えません（X11 または XWayland で起動すると使えます）")
 
 
 def environment(**changes):
@@ -107,6 +112,21 @@ def options_disabled_with_reason(run, url):
            repr(slider.get_description()))
 
 
+def commands_refused_with_reason(binary, env):
+    """Each option the window shows disabled, an option command cannot set either: exit 1 and
+    the window's own reason, for every one of them."""
+    for option, value, reason in (("--click-through", "on", CLICK_THROUGH_REASON),
+                                  ("--all-workspaces", "on", ALL_WORKSPACES_REASON),
+                                  ("--on-top", "on", STAY_ON_TOP_REASON),
+                                  ("--opacity", "50", OPACITY_REASON)):
+        result = subprocess.run([binary, option, value], env=env, capture_output=True,
+                                timeout=120)
+        said = result.stderr.decode("utf-8", "replace")
+        expect(result.returncode == 1, f"{option} {value}: exit 1", f"exit {result.returncode}")
+        expect(said == f"Quillmoor: 設定できませんでした: {reason}\n",
+               f"{option} {value}: the reason on standard error", repr(said))
+
+
 def main():
     binary, artifacts = sys.argv[1], sys.argv[2]
     shutil.rmtree(artifacts, ignore_errors=True)
@@ -140,8 +160,10 @@ def main():
         for label, arguments, env in native:
             run = Run([binary, *arguments, url], artifacts, label.replace(" ", "_"), env=env)
             try:
-                steps(f"native Wayland ({label}): both options disabled, saying why",
-                      options_disabled_with_reason, run, url)
+                if steps(f"native Wayland ({label}): both options disabled, saying why",
+                         options_disabled_with_reason, run, url) and label == "no X server":
+                    steps("native Wayland: option commands exit 1 with the reason",
+                          commands_refused_with_reason, binary, env)
             finally:
                 run.kill()
     finally:

@@ -7,6 +7,7 @@
 #include "platform/WindowWorkspaces.h"
 #include "support/MainWindowFixture.h"
 #include "support/PageInput.h"
+#include "support/XInput.h"
 #include "ui/FloatingOptions.h"
 #include "ui/FullScreen.h"
 #include "ui/OptionsMenu.h"
@@ -85,6 +86,16 @@ protected:
         return menu;
     }
 
+    // xdotool run while the event loop turns, as the user's keys arrive at a running program.
+    static void xdotoolWhileRunning(const QStringList &args)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), args);
+        ASSERT_TRUE(tool.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, WaitMs));
+        ASSERT_EQ(tool.exitCode(), 0) << args.join(' ').toStdString();
+    }
+
     XServer x;
     Window id = 0;
     FloatingOptions *options = nullptr;
@@ -97,16 +108,16 @@ TEST_F(FloatingOptionsTest, ClickThroughEmptiesTheInputRegionAndGivesBackTheWhol
     x.Watch(id);
     ASSERT_TRUE(WholeWindow(inputRegion(), form->size()));
 
-    form->SetClickThrough(true);
-    EXPECT_TRUE(form->ClickThrough());
+    options->SetClickThrough(true);
+    EXPECT_TRUE(options->ClickThrough());
     EXPECT_TRUE(inputRegion().empty());
     EXPECT_EQ(static_cast<Window>(form->winId()), id);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(WindowStacking::StaysOnTop(form.get()));
     EXPECT_TRUE(options->Action(FloatingOption::ClickThrough)->isChecked());
 
-    form->SetClickThrough(false);
-    EXPECT_FALSE(form->ClickThrough());
+    options->SetClickThrough(false);
+    EXPECT_FALSE(options->ClickThrough());
     EXPECT_TRUE(WholeWindow(inputRegion(), form->size()));
 
     // Larger after off: the new part takes input too.
@@ -115,23 +126,72 @@ TEST_F(FloatingOptionsTest, ClickThroughEmptiesTheInputRegionAndGivesBackTheWhol
         << inputRegion().size();
 
     // Resized while passing input on, then off.
-    form->SetClickThrough(true);
+    options->SetClickThrough(true);
     form->resize(form->width() + 40, form->height() + 30);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == QSize(881, 526); }, WaitMs));
     EXPECT_TRUE(inputRegion().empty());
-    form->SetClickThrough(false);
+    options->SetClickThrough(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return WholeWindow(inputRegion(), form->size()); }, WaitMs));
 
     EXPECT_EQ(x.Disruptions(), 0) << "unmapped, re-framed or destroyed";
     EXPECT_EQ(static_cast<Window>(form->winId()), id);
 }
 
+// The way back as people use it: keys typed at the speed of a practised hand, with the window
+// focused or with another window holding the keyboard, seen as they come and not looked for.
+TEST_F(FloatingOptionsTest, AQuickCtrlShiftTWithTheWindowFocusedSwitchesClickThroughOff)
+{
+    QAction *clickThrough = options->Action(FloatingOption::ClickThrough);
+    for (int round = 1; round <= 4; ++round) {
+        options->SetClickThrough(true);
+        ASSERT_TRUE(inputRegion().empty()) << "round " << round;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        xdotoolWhileRunning({ QStringLiteral("key"), QStringLiteral("ctrl+shift+t") });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !clickThrough->isChecked(); }, WaitMs))
+            << "round " << round << ": still on";
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return WholeWindow(inputRegion(), form->size()); }, WaitMs))
+            << "round " << round;
+        options->SetClickThrough(false);
+    }
+}
+
+TEST_F(FloatingOptionsTest, CtrlShiftHeldInAnotherWindowOpensTheWindowOnlyWhileHeld)
+{
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("the work below"));
+    other.setGeometry(form->frameGeometry().right() + 40, 40, 200, 120);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    options->SetClickThrough(true);
+    ASSERT_TRUE(inputRegion().empty());
+    const QPoint middle = form->mapToGlobal(form->rect().center());
+    xdotool(
+        { QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()) });
+
+    for (int round = 1; round <= 3; ++round) {
+        xdotoolWhileRunning({ QStringLiteral("keydown"), QStringLiteral("ctrl+shift") });
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return WholeWindow(inputRegion(), form->size()); }, WaitMs))
+            << "round " << round << ": no input while held";
+        xdotoolWhileRunning({ QStringLiteral("keyup"), QStringLiteral("ctrl+shift") });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inputRegion().empty(); }, WaitMs))
+            << "round " << round << ": input kept after the keys were let go";
+    }
+    // A chord of the other window's own ends with the keys let go: clicks pass through again.
+    xdotoolWhileRunning({ QStringLiteral("key"), QStringLiteral("ctrl+shift+x") });
+    QTest::qWait(200);
+    EXPECT_TRUE(inputRegion().empty());
+    EXPECT_TRUE(options->ClickThrough());
+}
+
 TEST_F(FloatingOptionsTest, ClickThroughLeavesAWindowTakenOffTheTopWhereItIs)
 {
     QTest::mouseClick(form->CheckBox1, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !WindowStacking::StaysOnTop(form.get()); }, WaitMs));
-    form->SetClickThrough(true);
-    form->SetClickThrough(false);
+    options->SetClickThrough(true);
+    options->SetClickThrough(false);
     // Qt would have sent its own stay-on-top flag, still set from the start, along.
     QTest::qWait(300);
     EXPECT_FALSE(WindowStacking::StaysOnTop(form.get()));
@@ -141,15 +201,15 @@ TEST_F(FloatingOptionsTest, ClickThroughLeavesAWindowTakenOffTheTopWhereItIs)
 TEST_F(FloatingOptionsTest, AllWorkspacesGoesAndComesLive)
 {
     x.Watch(id);
-    EXPECT_FALSE(form->AllWorkspaces());
-    form->SetAllWorkspaces(true);
-    EXPECT_TRUE(form->AllWorkspaces());
+    EXPECT_FALSE(options->AllWorkspaces());
+    options->SetAllWorkspaces(true);
+    EXPECT_TRUE(options->AllWorkspaces());
     // openbox records the desktop (it ignores the sticky state).
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return x.Cardinal(id, "_NET_WM_DESKTOP") == 0xFFFFFFFFUL; }, WaitMs));
     EXPECT_TRUE(WindowWorkspaces::OnAll(form.get()));
-    form->SetAllWorkspaces(false);
-    EXPECT_FALSE(form->AllWorkspaces());
+    options->SetAllWorkspaces(false);
+    EXPECT_FALSE(options->AllWorkspaces());
     EXPECT_TRUE(QTest::qWaitFor([&] { return x.Cardinal(id, "_NET_WM_DESKTOP") == 0UL; }, WaitMs));
     EXPECT_FALSE(WindowWorkspaces::OnAll(form.get()));
     EXPECT_EQ(x.Disruptions(), 0);

@@ -1,15 +1,19 @@
 // Option commands over a real session bus (tools/with-desktop starts one) to copies whose
 // window is a fake: applied and answered once applied, refused values and options, no copy
 // running, and two copies that both apply.
+#include "core/OptionBus.h"
 #include "core/OptionCommandResult.h"
 #include "platform/RunningCopies.h"
 #include "ui/RemoteOptions.h"
 
+#include <QAction>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -18,43 +22,58 @@ namespace {
 
 constexpr auto Limit = 10s;
 
-// A window's options as plain values, with a log of what the command did to them.
+// A window's options as their actions, as the window's menus and keys hold them, with a log of
+// what the command did to them.
 struct FakeWindow
 {
-    bool clickThrough = false;
-    bool allWorkspaces = false;
-    bool onTop = true;
+    FakeWindow()
+    {
+        addSwitch(WindowOption::ClickThrough, "click-through", false);
+        addSwitch(WindowOption::AllWorkspaces, "all-workspaces", false);
+        addSwitch(WindowOption::OnTop, "on-top", true);
+        actions[WindowOption::Opacity] = std::make_unique<QAction>(QStringLiteral("薄くする"));
+    }
+
+    void addSwitch(WindowOption option, const char *name, bool on)
+    {
+        auto action = std::make_unique<QAction>(QString::fromLatin1(name));
+        action->setCheckable(true);
+        action->setChecked(on);
+        QObject::connect(action.get(), &QAction::triggered, [this, name](bool checked) {
+            if (throwOnSet)
+                throw std::runtime_error("refused");
+            calls << QStringLiteral("%1 %2").arg(name, checked ? "on" : "off");
+        });
+        actions[option] = std::move(action);
+    }
+
+    QAction *action(WindowOption option) { return actions.at(option).get(); }
+    bool on(WindowOption option) { return action(option)->isChecked(); }
+    // Disabled, with the reason as its tooltip, as the window shows an option it cannot do.
+    void disable(WindowOption option, const QString &reason)
+    {
+        action(option)->setEnabled(false);
+        action(option)->setToolTip(reason);
+    }
+
+    std::map<WindowOption, std::unique_ptr<QAction>> actions;
     int opacity = 255;
     QStringList calls;
-    QString unavailableReason; // for the opacity, when set
     bool throwOnSet = false;
     // Steps held as the window holds handlers while a title lookup waits; run at once if not.
     bool holdSteps = false;
     std::vector<std::function<void()>> held;
 
-    RemoteOptions::Switch switchOf(bool &state, const char *name)
-    {
-        return { [&state] { return state; },
-                 [this, &state, name](bool on) {
-                     if (throwOnSet)
-                         throw std::runtime_error("refused");
-                     calls << QStringLiteral("%1 %2").arg(name, on ? "on" : "off");
-                     state = on;
-                 } };
-    }
-
     RemoteOptions::Target target()
     {
         RemoteOptions::Target t;
-        t.ClickThrough = switchOf(clickThrough, "click-through");
-        t.AllWorkspaces = switchOf(allWorkspaces, "all-workspaces");
-        t.OnTop = switchOf(onTop, "on-top");
+        t.Action = [this](WindowOption option) {
+            const auto found = actions.find(option);
+            return found == actions.end() ? nullptr : found->second.get();
+        };
         t.SetOpacity = [this](int position) {
             calls << QStringLiteral("opacity %1").arg(position);
             opacity = position;
-        };
-        t.Unavailable = [this](WindowOption option) {
-            return option == WindowOption::Opacity ? unavailableReason : QString();
         };
         // As the window's guard: an error ends the step and goes no further.
         t.Run = [this](std::function<void()> step) {
@@ -139,9 +158,9 @@ TEST(RemoteOptions, AppliesEachCommandInTurnAndExitsZero)
         EXPECT_EQ(result.ExitCode, 0) << seen << ": " << result.Output.toStdString();
         EXPECT_EQ(copy.window.calls.join(u'|').toStdString(), step.call) << seen;
     }
-    EXPECT_FALSE(copy.window.onTop);
-    EXPECT_FALSE(copy.window.clickThrough);
-    EXPECT_TRUE(copy.window.allWorkspaces);
+    EXPECT_FALSE(copy.window.on(WindowOption::OnTop));
+    EXPECT_FALSE(copy.window.on(WindowOption::ClickThrough));
+    EXPECT_TRUE(copy.window.on(WindowOption::AllWorkspaces));
 
     // Several changes in one command, applied in the order given.
     copy.window.calls.clear();
@@ -170,15 +189,15 @@ TEST(RemoteOptions, TwoCopiesBothApply)
 {
     Copy first("copy-first");
     Copy second("copy-second");
-    second.window.onTop = false;
+    second.window.action(WindowOption::OnTop)->setChecked(false);
     ASSERT_TRUE(first.remote->Register(first.bus));
     ASSERT_TRUE(second.remote->Register(second.bus));
     EXPECT_NE(first.remote->ServiceName(), second.remote->ServiceName());
 
     EXPECT_EQ(send(command("on-top", "toggle")).ExitCode, 0);
     // Each copy turns its own state.
-    EXPECT_FALSE(first.window.onTop);
-    EXPECT_TRUE(second.window.onTop);
+    EXPECT_FALSE(first.window.on(WindowOption::OnTop));
+    EXPECT_TRUE(second.window.on(WindowOption::OnTop));
     EXPECT_EQ(send(command("opacity", "50")).ExitCode, 0);
     EXPECT_EQ(first.window.opacity, 153);
     EXPECT_EQ(second.window.opacity, 153);
@@ -227,30 +246,62 @@ TEST(RemoteOptions, RefusedValueExitsTwo)
     EXPECT_EQ(result.ExitCode, 2);
 }
 
+// Whatever the window shows disabled, the command cannot set either: it exits 1 with the reason
+// the window gives, and changes nothing.
 TEST(RemoteOptions, AnOptionTheWindowCannotSetExitsOneWithTheReason)
 {
     Copy copy("copy-limited");
-    copy.window.unavailableReason = QStringLiteral("この画面では透明にできません");
     ASSERT_TRUE(copy.remote->Register(copy.bus));
-    const OptionCommandResult refused = send(command("opacity", "50"));
-    EXPECT_EQ(refused.ExitCode, 1);
-    EXPECT_TRUE(refused.Output.contains(QStringLiteral("この画面では透明にできません")))
-        << refused.Output.toStdString();
+    const struct
+    {
+        WindowOption option;
+        const char *name;
+        const char *value;
+        const char *reason;
+    } cases[] = {
+        { WindowOption::ClickThrough, "click-through", "on", "クリック透過は使えません" },
+        { WindowOption::AllWorkspaces, "all-workspaces", "toggle", "置けないため、使えません" },
+        { WindowOption::OnTop, "on-top", "off", "最前面表示は使えません" },
+        { WindowOption::Opacity, "opacity", "50", "この画面では透明にできません" },
+    };
+    for (const auto &c : cases) {
+        copy.window.disable(c.option, QString::fromUtf8(c.reason));
+        const bool before = copy.window.on(c.option);
+        const OptionCommandResult refused = send(command(c.name, c.value));
+        EXPECT_EQ(refused.ExitCode, 1) << c.name;
+        EXPECT_EQ(refused.Output,
+                  QStringLiteral("Quillmoor: 設定できませんでした: %1\n")
+                      .arg(QString::fromUtf8(c.reason)))
+            << c.name;
+        EXPECT_EQ(copy.window.on(c.option), before) << c.name;
+    }
+    EXPECT_TRUE(copy.window.calls.isEmpty()) << copy.window.calls.join(u'|').toStdString();
     EXPECT_EQ(copy.window.opacity, 255);
 
     // A window that does not offer an option at all.
     Copy bare("copy-bare");
-    RemoteOptions::Target onlyOnTop = bare.window.target();
-    onlyOnTop.ClickThrough = {};
-    bare.remote = std::make_unique<RemoteOptions>(onlyOnTop);
+    bare.window.actions.erase(WindowOption::ClickThrough);
+    bare.remote = std::make_unique<RemoteOptions>(bare.window.target());
     ASSERT_TRUE(bare.remote->Register(bare.bus));
+    copy.remote.reset();
     const OptionCommandResult missing = send(command("click-through", "on"));
     EXPECT_EQ(missing.ExitCode, 1);
     EXPECT_TRUE(missing.Output.contains(QStringLiteral("ない設定です: click-through")))
         << missing.Output.toStdString();
-    EXPECT_FALSE(bare.window.clickThrough);
-    // The other copy applied it; the command still says it was not applied everywhere.
-    EXPECT_TRUE(copy.window.clickThrough);
+}
+
+// An action that does not take the change (its handler left it as it was) is not reported as
+// applied.
+TEST(RemoteOptions, AnActionThatStaysAsItWasExitsOne)
+{
+    Copy copy("copy-stubborn");
+    QAction *onTop = copy.window.action(WindowOption::OnTop);
+    QObject::connect(onTop, &QAction::triggered, [onTop] { onTop->setChecked(true); });
+    ASSERT_TRUE(copy.remote->Register(copy.bus));
+    const OptionCommandResult result = send(command("on-top", "off"));
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_TRUE(result.Output.contains(QStringLiteral("切り替わりませんでした")))
+        << result.Output.toStdString();
 }
 
 // The answer comes once the window has applied the change, not when the change was received:
@@ -264,21 +315,21 @@ TEST(RemoteOptions, AnswersOnlyOnceTheWindowHasApplied)
     EXPECT_EQ(early.ExitCode, 1);
     EXPECT_TRUE(early.Output.contains(QStringLiteral("応答しませんでした")))
         << early.Output.toStdString();
-    EXPECT_TRUE(copy.window.onTop);
+    EXPECT_TRUE(copy.window.on(WindowOption::OnTop));
     ASSERT_EQ(copy.window.held.size(), 2u); // the change, then the answer
     for (const auto &step : std::exchange(copy.window.held, {}))
         step();
-    EXPECT_FALSE(copy.window.onTop);
+    EXPECT_FALSE(copy.window.on(WindowOption::OnTop));
 
     // Released while the command waits: it returns applied, with the change made.
     copy.window.holdSteps = false;
-    copy.window.onTop = true;
+    copy.window.action(WindowOption::OnTop)->setChecked(true);
     RemoteOptions::Target later = copy.window.target();
     later.Run = [](std::function<void()> step) { QTimer::singleShot(0, step); };
     copy.remote = std::make_unique<RemoteOptions>(later);
     ASSERT_TRUE(copy.remote->Register(copy.bus));
     EXPECT_EQ(send(command("on-top", "off")).ExitCode, 0);
-    EXPECT_FALSE(copy.window.onTop);
+    EXPECT_FALSE(copy.window.on(WindowOption::OnTop));
 }
 
 // A change whose handler fails is shown by the window as its errors are; the command is told

@@ -72,10 +72,10 @@ TEST(WaylandWindow, TheFloatingOptionsTheCompositorWillNotDoAreOffAndSayWhy)
     EXPECT_TRUE(options->Action(FloatingOption::BarsHidden)->isEnabled());
 
     // Asked from outside all the same (the command line), they stay off.
-    form.SetClickThrough(true);
-    form.SetAllWorkspaces(true);
-    EXPECT_FALSE(form.ClickThrough());
-    EXPECT_FALSE(form.AllWorkspaces());
+    options->SetClickThrough(true);
+    options->SetAllWorkspaces(true);
+    EXPECT_FALSE(options->ClickThrough());
+    EXPECT_FALSE(options->AllWorkspaces());
     EXPECT_FALSE(options->Action(FloatingOption::ClickThrough)->isChecked());
     EXPECT_FALSE(form.windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
 }

@@ -4,6 +4,7 @@
 #include "app/StartupArguments.h"
 #include "app/WindowRemote.h"
 #include "core/AddressRules.h"
+#include "platform/StartupTrace.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/TerminationSignals.h"
 #include "platform/net/TIdHTTP.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char **argv)
 {
+    StartupTrace::Mark("main");
     // --help, --version, option commands, mistakes and root without --no-sandbox end here,
     // before any window or web engine exists.
     StartupArguments arguments(argc, argv);
@@ -30,6 +32,7 @@ int main(int argc, char **argv)
     PageLookup::Early startLookup;
     if (!arguments.AddressIsLocalFile() && ContainsAddress(startAddress))
         startLookup = PageLookup::Begin(*titleClient, startAddress);
+    StartupTrace::Mark("lookup-begun");
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(arguments.Argc(), arguments.Argv());
@@ -41,13 +44,16 @@ int main(int argc, char **argv)
         icon.addFile(QStringLiteral(":/icons/quillmoor-%1.png").arg(QLatin1String(size)));
     icon.addFile(QStringLiteral(":/icons/quillmoor.png"));
     QGuiApplication::setWindowIcon(icon);
+    StartupTrace::Mark("toolkit");
 
     auto *form = new TForm1(std::move(titleClient), std::move(startLookup));
+    StartupTrace::Mark("window-built");
     if (arguments.AddressIsLocalFile())
         form->StartOnLocalFile(arguments.Address());
     else if (!arguments.Address().isEmpty())
         form->ComboBox1->SetText(arguments.Address());
     app.Guard([form] { form->FormCreate(); });
+    StartupTrace::Mark("created");
 
     // The engine starts the first page's request before the window's first paint takes the
     // thread, and the server's answer time then covers the paint; the window waits for that
@@ -58,6 +64,7 @@ int main(int argc, char **argv)
     if (!form->Closed()) {
         const CallQueue::Hold held = form->HoldHandlers();
         form->EdgeBrowser1->AwaitFirstRequest(FirstRequestLimit);
+        StartupTrace::Mark("request-awaited");
     }
 
     // Stop requests and the end of the desktop session close the window the normal way.
@@ -71,7 +78,9 @@ int main(int argc, char **argv)
         // Option commands of other programs reach the window from now until it closes.
         RemoteOptions remote(WindowRemoteTarget(*form));
         remote.Register(QDBusConnection::sessionBus());
+        StartupTrace::MarkFirstPaint(form, "window-painted");
         form->show();
+        StartupTrace::Mark("shown");
         app.exec();
     }
 

@@ -98,12 +98,15 @@ int main(int argc, char **argv)
     // Closed while its start-up lookup waited, or asked to stop before it showed: the program
     // ends without showing it.
     if (!form->Closed() && !stopped) {
-        // Option commands of other programs reach the window from now until it closes.
-        RemoteOptions remote(WindowRemoteTarget(*form));
-        remote.Register(QDBusConnection::sessionBus());
         StartupTrace::MarkFirstPaint(form, "window-painted");
         form->show();
         StartupTrace::Mark("shown");
+        // Option commands of other programs reach the window from now until it closes. The
+        // bus's answer is waited for here, after the window is on its way to the screen
+        // rather than before.
+        RemoteOptions remote(WindowRemoteTarget(*form));
+        remote.Register(QDBusConnection::sessionBus());
+        StartupTrace::Mark("remote-registered");
         app.exec();
     }
 

@@ -9,13 +9,16 @@
 //
 // Prints one line per run: "<name> run <i> shown_ms <ms> paint_ms <ms> pss_kib <kib>
 // processes <n> cpu_ms <ms> wakeups <n> main_wakeups <n>". The runs of the programs alternate,
-// so a burst of load elsewhere falls on all of them alike.
+// so a burst of load elsewhere falls on all of them alike. With BENCH_VERBOSE set, each program
+// also writes its start-up moments (the logging category quillmoor.startup): they join the
+// printed timeline, and the line gains "at_<moment> <ms>" pairs, in ms from the start.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <iterator>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -197,6 +200,7 @@ struct Program
 
 struct Result
 {
+    std::map<std::string, double> moments; // the program's own start-up moments
     double shownMs = -1;
     double paintMs = -1;
     long pssKib = 0;
@@ -204,15 +208,22 @@ struct Result
     double cpuMs = -1;
     long wakeups = 0;
     long mainWakeups = 0;
+    int endedThreads = 0;
 };
 
 // The CPU time and the wake-ups (context switches) of every thread of a process tree, and the
-// wake-ups of the root's main thread.
-struct Activity
+// wake-ups of the root's main thread, counted per thread: a thread that ends between two
+// readings takes its share with it, so a sum over the tree can go down.
+struct ThreadActivity
 {
     double cpuMs = 0;
     long wakeups = 0;
-    long mainWakeups = 0;
+};
+
+struct Activity
+{
+    std::map<std::string, ThreadActivity> threads; // by "/proc/<pid>/task/<tid>"
+    std::string mainThread;
 };
 
 long Switches(const std::string &task)
@@ -241,16 +252,151 @@ Activity ActivityOf(int root)
             const std::string task = tasks + "/" + entry->d_name;
             std::ifstream schedstat(task + "/schedstat");
             double onCpuNs = 0;
-            schedstat >> onCpuNs;
-            activity.cpuMs += onCpuNs / 1e6;
-            const long switches = Switches(task);
-            activity.wakeups += switches;
+            if (!(schedstat >> onCpuNs))
+                continue; // ended meanwhile
+            activity.threads[task] = { onCpuNs / 1e6, Switches(task) };
             if (pid == root && std::atoi(entry->d_name) == root)
-                activity.mainWakeups = switches;
+                activity.mainThread = task;
         }
         closedir(dir);
     }
     return activity;
+}
+
+// What the tree did between two readings. A thread that ended meanwhile is counted with what
+// it did up to the last reading that saw it; the readings come once a second, so its last
+// second at most is lost, and the count of such threads is reported.
+class ActivityMeter
+{
+public:
+    explicit ActivityMeter(int root) : root_(root), last_(ActivityOf(root)) { }
+
+    void Read()
+    {
+        Activity now = ActivityOf(root_);
+        for (const auto &[task, then] : last_.threads) {
+            const auto it = now.threads.find(task);
+            if (it == now.threads.end()) {
+                ++ended_;
+                continue;
+            }
+            cpuMs_ += it->second.cpuMs - then.cpuMs;
+            wakeups_ += it->second.wakeups - then.wakeups;
+            if (task == last_.mainThread)
+                mainWakeups_ += it->second.wakeups - then.wakeups;
+        }
+        for (const auto &[task, counts] : now.threads)
+            if (!last_.threads.count(task)) {
+                // Began meanwhile: all it did is within the measurement.
+                cpuMs_ += counts.cpuMs;
+                wakeups_ += counts.wakeups;
+            }
+        last_ = std::move(now);
+    }
+
+    double CpuMs() const { return cpuMs_; }
+    long Wakeups() const { return wakeups_; }
+    long MainWakeups() const { return mainWakeups_; }
+    int EndedThreads() const { return ended_; }
+
+private:
+    int root_;
+    Activity last_;
+    double cpuMs_ = 0;
+    long wakeups_ = 0;
+    long mainWakeups_ = 0;
+    int ended_ = 0;
+};
+
+// The program's start-up moments, read from its standard error while it runs: each line
+// "quillmoor.startup: <moment> +<ms> ms (clock <monotonic ms> ms)" is placed on the run's
+// timeline; other lines pass through.
+class MomentReader
+{
+public:
+    // Before the fork: the pipe the child's standard error goes into.
+    bool Open() { return pipe(fds_) == 0; }
+
+    // In the child.
+    void Attach()
+    {
+        dup2(fds_[1], STDERR_FILENO);
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+
+    // In the parent, once the child runs: reads until Finish (the engine's helper processes
+    // may hold the pipe open for a while after the program has ended).
+    void Start(const std::string &name, double startMs)
+    {
+        close(fds_[1]);
+        reader_ = std::thread([this, name, startMs] {
+            std::string pending;
+            char buffer[4096];
+            for (;;) {
+                pollfd watched { fds_[0], POLLIN, 0 };
+                const int ready = poll(&watched, 1, 50);
+                if (ready == 0) {
+                    if (stop_)
+                        break;
+                    continue;
+                }
+                const ssize_t n = ready > 0 ? read(fds_[0], buffer, sizeof buffer) : -1;
+                if (n <= 0)
+                    break;
+                pending.append(buffer, size_t(n));
+                size_t end;
+                while ((end = pending.find('\n')) != std::string::npos) {
+                    take(pending.substr(0, end + 1), name, startMs);
+                    pending.erase(0, end + 1);
+                }
+            }
+            close(fds_[0]);
+        });
+    }
+
+    // After the child's end.
+    std::map<std::string, double> Finish()
+    {
+        stop_ = true;
+        if (reader_.joinable())
+            reader_.join();
+        return moments_;
+    }
+
+private:
+    void take(const std::string &line, const std::string &name, double startMs)
+    {
+        char moment[128];
+        double sinceMain = 0, clock = 0;
+        if (std::sscanf(line.c_str(), "quillmoor.startup: %127s +%lf ms (clock %lf ms)", moment,
+                        &sinceMain, &clock)
+            != 3) {
+            std::fputs(line.c_str(), stderr);
+            return;
+        }
+        std::fprintf(stderr, "    +%7.1f ms %s: %s\n", clock - startMs, name.c_str(), moment);
+        moments_.emplace(moment, clock - startMs);
+    }
+
+    int fds_[2] { -1, -1 };
+    std::atomic<bool> stop_ { false };
+    std::thread reader_;
+    std::map<std::string, double> moments_;
+};
+
+void MeasureIdle(int pid, int costMs, Result &result)
+{
+    ActivityMeter meter(pid);
+    const double until = NowMs() + costMs;
+    for (double now = NowMs(); now < until; now = NowMs()) {
+        usleep(useconds_t(std::min(1000.0, until - now) * 1000));
+        meter.Read();
+    }
+    result.cpuMs = meter.CpuMs();
+    result.wakeups = meter.Wakeups();
+    result.mainWakeups = meter.MainWakeups();
+    result.endedThreads = meter.EndedThreads();
 }
 
 Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleMs, bool offline,
@@ -269,11 +415,19 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
         XNextEvent(display, &event);
     }
     Result result;
+    const bool traced = std::getenv("BENCH_VERBOSE") != nullptr;
+    MomentReader moments;
+    if (traced && !moments.Open()) {
+        std::perror("pipe");
+        std::exit(2);
+    }
     const double start = NowMs();
     RunStartMs.store(start);
     const pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
+        if (traced)
+            moments.Attach();
         std::vector<char *> args;
         for (const std::string &a : program.argv)
             args.push_back(const_cast<char *>(a.c_str()));
@@ -282,6 +436,8 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
         _exit(127);
     }
     setpgid(pid, pid);
+    if (traced)
+        moments.Start(program.name, start);
     while (NowMs() - start < 60000) {
         // A window manager maps the frame it puts round a program's window: the first map of a
         // window of the desktop's own kind (no menu, no tooltip) is the program's window shown.
@@ -308,6 +464,7 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             std::fprintf(stderr, "%s ended before painting\n", program.name.c_str());
+            result.moments = moments.Finish();
             return result;
         }
         usleep(1000);
@@ -327,14 +484,11 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
             }
         }
     }
-    if (result.paintMs >= 0 && costMs > 0) {
-        const Activity before = ActivityOf(pid);
-        usleep(useconds_t(costMs) * 1000);
-        const Activity after = ActivityOf(pid);
-        result.cpuMs = after.cpuMs - before.cpuMs;
-        result.wakeups = after.wakeups - before.wakeups;
-        result.mainWakeups = after.mainWakeups - before.mainWakeups;
-    }
+    if (result.paintMs >= 0 && costMs > 0)
+        MeasureIdle(pid, costMs, result);
+    else if (costMs > 0)
+        std::fprintf(stderr, "%s: no idle cost, the page was not painted (%s)\n",
+                     program.name.c_str(), result.shownMs < 0 ? "no window" : "window shown");
     kill(-pid, SIGTERM);
     for (int i = 0; i < 500; ++i) {
         int status;
@@ -348,6 +502,7 @@ Result RunOnce(Display *display, const Program &program, unsigned rgb, int idleM
     for (int i = 0; i < 500 && ProcessTree(pid).size() > 1; ++i)
         usleep(10000);
     usleep(300000);
+    result.moments = moments.Finish();
     return result;
 }
 
@@ -371,6 +526,9 @@ int main(int argc, char **argv)
         AnswerDelayUs = useconds_t(std::atoi(argv[7])) * 1000;
     const int costMs = std::atoi(argv[8]);
     signal(SIGPIPE, SIG_IGN);
+    // Before any thread: the programs started from here write their start-up moments.
+    if (std::getenv("BENCH_VERBOSE"))
+        setenv("QT_LOGGING_RULES", "quillmoor.startup.debug=true", 1);
     RunServer(argv[3], argv[4], std::atoi(argv[5]), PageFor(rgb));
 
     std::vector<Program> programs;
@@ -405,9 +563,12 @@ int main(int argc, char **argv)
             const Result r = RunOnce(display, p, rgb, idleMs, offline, costMs);
             std::printf(
                 "%s run %d shown_ms %.1f paint_ms %.1f pss_kib %ld processes %d cpu_ms %.1f "
-                "wakeups %ld main_wakeups %ld\n",
+                "wakeups %ld main_wakeups %ld ended_threads %d",
                 p.name.c_str(), run, r.shownMs, r.paintMs, r.pssKib, r.processes, r.cpuMs,
-                r.wakeups, r.mainWakeups);
+                r.wakeups, r.mainWakeups, r.endedThreads);
+            for (const auto &[moment, ms] : r.moments)
+                std::printf(" at_%s %.1f", moment.c_str(), ms);
+            std::printf("\n");
             std::fflush(stdout);
         }
     }

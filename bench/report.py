@@ -6,6 +6,7 @@ usage: report.py INPROCESS.json STARTUP.txt STARTUP-5.txt STARTUP-OFFLINE.txt ID
 (exit 1 when a figure fails or is missing)
 """
 import json
+import os
 import statistics
 import sys
 
@@ -83,6 +84,60 @@ def click_through_idle(path):
     ], not (timers_ok and cpu_ok)
 
 
+def print_timelines(conditions):
+    """The start-up moments each program wrote (BENCH_VERBOSE), median ms from the start, one
+    table per condition, in the order of the moments; the screen's own two beside them."""
+    for condition, programs in conditions:
+        names = sorted(programs)
+        moments = {}
+        for who in names:
+            for key, values in programs[who].items():
+                if key.startswith("at_") or key in ("shown_ms", "paint_ms"):
+                    moments.setdefault(key, {})[who] = median(values)
+        if not any(key.startswith("at_") for key in moments):
+            continue
+        label = lambda key: {"shown_ms": "(screen) window mapped",
+                             "paint_ms": "(screen) page colour"}.get(key, key[3:])
+        order = sorted(moments, key=lambda key: min(moments[key].values()))
+        print(f"# start-up timeline, {condition}: median ms from the start", file=sys.stderr)
+        print("# " + f"{'moment':<28}" + "".join(f"{who:>18}" for who in names), file=sys.stderr)
+        for key in order:
+            cells = "".join(f"{moments[key][who]:>18.1f}" if moments[key].get(who) is not None
+                            else f"{'-':>18}" for who in names)
+            print(f"# {label(key):<28}{cells}", file=sys.stderr)
+
+
+def start_up_figures(conditions, figure, info):
+    """Window shown and page painted against the floor in each condition; against the floor
+    with a persistent profile and the earlier build for information or their own target."""
+    # Page painted within 1.05 × the floor's; window shown no later than the floor's, where a
+    # page answers at once and where there is no network (the error box is the window then).
+    painted_target = 1.05
+    shown_target = {"page answered after 5 ms": 1.00, "no network": 1.00}
+    for condition, programs in conditions:
+        def at(who, key):
+            return median(programs.get(who, {}).get(key))
+        if condition in shown_target:
+            figure(f"start-up, window shown, {condition}, vs the floor", at("ours", "shown_ms"),
+                   at("floor", "shown_ms"), shown_target[condition], "ms")
+        else:
+            info(f"start-up, window shown, {condition}, vs the floor", at("ours", "shown_ms"),
+                 at("floor", "shown_ms"), "ms", "floor")
+        if "main" in programs:
+            figure(f"start-up, window shown, {condition}, vs the earlier build",
+                   at("ours", "shown_ms"), at("main", "shown_ms"), 1.00, "ms")
+        if condition == "no network":
+            continue
+        figure(f"start-up, page painted, {condition}, vs the floor", at("ours", "paint_ms"),
+               at("floor", "paint_ms"), painted_target, "ms")
+        if "floor-persistent" in programs:
+            info(f"start-up, page painted, {condition}, vs the floor with a persistent profile",
+                 at("ours", "paint_ms"), at("floor-persistent", "paint_ms"), "ms",
+                 "persistent floor")
+            info(f"start-up, page painted, {condition}, persistent floor vs the floor",
+                 at("floor-persistent", "paint_ms"), at("floor", "paint_ms"), "ms", "floor")
+
+
 def main():
     try:
         runs, counters = load_inprocess(sys.argv[1])
@@ -122,20 +177,7 @@ def main():
                      "(information, no target)")
 
     ours, floor = startup.get("ours", {}), startup.get("floor", {})
-    figure("start-up to first local page painted", median(ours.get("paint_ms")),
-           median(floor.get("paint_ms")), 1.00, "ms")
-    # The window shows no later than the earlier build's in each condition; the floor's beside.
-    for condition, programs in conditions:
-        mine = median(programs.get("ours", {}).get("shown_ms"))
-        info(f"start-up, window shown, {condition}, vs the floor", mine,
-             median(programs.get("floor", {}).get("shown_ms")), "ms", "floor")
-        if "main" in programs:
-            figure(f"start-up, window shown, {condition}, vs the earlier build", mine,
-                   median(programs["main"].get("shown_ms")), 1.00, "ms")
-        if condition != "no network":
-            info(f"start-up, page painted, {condition}, vs the floor",
-                 median(programs.get("ours", {}).get("paint_ms")),
-                 median(programs.get("floor", {}).get("paint_ms")), "ms", "floor")
+    start_up_figures(conditions, figure, info)
     figure("memory, process tree PSS, page loaded and idle",
            median(ours.get("pss_kib")) and median(ours.get("pss_kib")) / 1024,
            median(floor.get("pss_kib")) and median(floor.get("pss_kib")) / 1024, 1.10, "MiB")
@@ -146,7 +188,11 @@ def main():
     per_minute = lambda values: median(values) and median(values) * 60000 / cost_ms
     cpu_ours, cpu_floor = per_minute(idle_ours.get("cpu_ms")), per_minute(idle_floor.get("cpu_ms"))
     if cpu_ours is None or cpu_floor is None:
-        lines.append("idle cost, CPU time per minute: missing FAIL")
+        # Say why: no run at all, or runs whose page never painted (the bench says which).
+        why = "; ".join(f"{who}: {len(entry.get('cpu_ms', []))} of "
+                        f"{len(entry.get('shown_ms', [])) or 'no'} runs measured"
+                        for who, entry in (("ours", idle_ours), ("floor", idle_floor)))
+        lines.append(f"idle cost, CPU time per minute: missing ({why or 'no runs'}) FAIL")
         failed = True
     else:
         ok = cpu_ours <= cpu_floor + 60
@@ -154,6 +200,10 @@ def main():
         lines.append(f"idle cost, CPU time per minute, page shown, box focused: {cpu_ours:.0f} ms "
                      f"/ floor {cpu_floor:.0f} ms (target ≤ floor + 60 ms) "
                      f"{'ok' if ok else 'FAIL'}")
+    ended = sum(idle_ours.get("ended_threads", []) + idle_floor.get("ended_threads", []))
+    if ended:
+        lines.append(f"idle cost: {ended:.0f} threads ended while measured, each counted up to "
+                     "its last second (information)")
     for key, what in (("wakeups", "all threads"), ("main_wakeups", "main thread")):
         mine, theirs = per_minute(idle_ours.get(key)), per_minute(idle_floor.get(key))
         if mine is not None and theirs is not None:
@@ -209,6 +259,8 @@ def main():
             print(f"# {condition}, {who}: shown {sorted(round(p) for p in entry.get('shown_ms', []))}"
                   f" ms, painted {sorted(round(p) for p in entry.get('paint_ms', []))} ms",
                   file=sys.stderr)
+    if os.environ.get("BENCH_VERBOSE"):
+        print_timelines(conditions)
     print("\n".join(lines))
     return 1 if failed else 0
 

@@ -2,6 +2,8 @@
 // news reaches the waiting loop as a signal.
 #include "platform/FirstRequestWait.h"
 
+#include "platform/StartupTrace.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -20,6 +22,7 @@ FirstRequestWait::~FirstRequestWait()
 
 void FirstRequestWait::interceptRequest(QWebEngineUrlRequestInfo &)
 {
+    StartupTrace::Mark("first-request");
     emit RequestStarting();
 }
 

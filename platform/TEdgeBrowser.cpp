@@ -7,6 +7,7 @@
 #include "core/PageRequests.h"
 #include "platform/FirstRequestWait.h"
 #include "platform/LocalFileGuard.h"
+#include "platform/StartupTrace.h"
 
 #include <QOpenGLWidget>
 #include <QStackedLayout>
@@ -120,6 +121,7 @@ QWebEngineProfile *TEdgeBrowser::Profile()
         // host, which asks the user (BrowserPage).
         p->settings()->setUnknownUrlSchemePolicy(
             QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
+        StartupTrace::Mark("profile-made");
         return p;
     }();
     return profile;
@@ -156,6 +158,7 @@ void TEdgeBrowser::Prepare()
     prepared_ = true;
     makeView();
     view_->hide();
+    StartupTrace::Mark("engine-prepared");
 }
 
 // The first Navigate on a prepared view does what it would have done before the view existed:
@@ -167,6 +170,7 @@ void TEdgeBrowser::openPreparedView(const QString &address)
     if (!address.trimmed().isEmpty()) {
         firstRequest_ = std::make_unique<FirstRequestWait>(view_->page());
         view_->setUrl(QUrl(ViewAddress(address)));
+        StartupTrace::Mark("view-opens");
     }
 }
 
@@ -233,6 +237,9 @@ void TEdgeBrowser::makeView()
     connect(page, &QWebEnginePage::titleChanged, this,
             [this](const QString &title) { emit OnDocumentTitleChanged(title); });
     connect(page, &QWebEnginePage::newWindowRequested, this, &TEdgeBrowser::handleNewWindow);
+    connect(
+        page, &QWebEnginePage::loadFinished, this, [] { StartupTrace::Mark("page-loaded"); },
+        Qt::SingleShotConnection);
 
     emit Created();
 }

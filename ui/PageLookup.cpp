@@ -1,6 +1,7 @@
 #include "ui/PageLookup.h"
 
 #include "core/Exception.h"
+#include "platform/StartupTrace.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/CallQueue.h"
 #include "ui/InputHold.h"
@@ -110,6 +111,7 @@ QString PageLookup::Get(const QString &address)
         code = loop.exec();
     }
     loop_ = nullptr;
+    StartupTrace::Mark("lookup-answered");
 
     // A close handled at any moment of the wait wins over the answer, even one already in.
     if (code != Answered || abandoned_) {

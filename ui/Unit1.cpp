@@ -11,6 +11,7 @@
 #include "core/NewWindowRule.h"
 #include "core/OpacityText.h"
 #include "core/PageTitle.h"
+#include "platform/StartupTrace.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowOpacity.h"
 #include "platform/WindowStacking.h"
@@ -367,6 +368,7 @@ void TForm1::FormCreate()
     if (place.SavesInDataFolder)
         bookmarkFile_->KeepFolderPrivate();
     ComboBox1->SetItems(bookmarkFile_->Load());
+    StartupTrace::Mark("bookmarks-read");
 
     if (!startFile_.isEmpty()) {
         ComboBox1->SetText(startFile_);

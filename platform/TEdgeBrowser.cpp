@@ -31,7 +31,7 @@ class BrowserPage : public QWebEnginePage
 {
 public:
     BrowserPage(QWebEngineProfile *profile, QObject *parent,
-                std::function<void(const QUrl &)> otherProgram)
+                std::function<void(const QUrl &, const QUrl &)> otherProgram)
         : QWebEnginePage(profile, parent), otherProgram_(std::move(otherProgram))
     {
     }
@@ -43,12 +43,13 @@ protected:
             return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         // Reported after the engine's call has returned: the host may ask the user first.
         QMetaObject::invokeMethod(
-            this, [this, url] { otherProgram_(url); }, Qt::QueuedConnection);
+            this, [this, url, asking = this->url()] { otherProgram_(url, asking); },
+            Qt::QueuedConnection);
         return false;
     }
 
 private:
-    std::function<void(const QUrl &)> otherProgram_;
+    std::function<void(const QUrl &, const QUrl &)> otherProgram_;
 };
 
 // A window of the view's own, for new-window requests the host leaves to the view. Requests
@@ -275,10 +276,11 @@ void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
 
 QWebEnginePage *TEdgeBrowser::makePage(QObject *parent)
 {
-    return new BrowserPage(Profile(), parent, [browser = QPointer(this)](const QUrl &address) {
-        if (browser)
-            emit browser->OnOtherProgramRequested(address);
-    });
+    return new BrowserPage(Profile(), parent,
+                           [browser = QPointer(this)](const QUrl &address, const QUrl &page) {
+                               if (browser)
+                                   emit browser->OnOtherProgramRequested(address, page);
+                           });
 }
 
 void TEdgeBrowser::openPopup(QWebEngineNewWindowRequest &request)

@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     // changed yet. What the view reports meanwhile reaches the window's handlers after the
     // wait, in order, once it is shown.
     constexpr std::chrono::milliseconds FirstRequestLimit { 150 };
-    if (!form->Closed()) {
+    if (!form->ClosedDuringLookup()) {
         const CallQueue::Hold held = form->HoldHandlers();
         form->EdgeBrowser1->AwaitFirstRequest(FirstRequestLimit);
     }
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
                      [form](QSessionManager &) { form->close(); });
 
     // Closed while its start-up lookup waited: the program ends without showing it.
-    if (!form->Closed()) {
+    if (!form->ClosedDuringLookup()) {
         // Option commands of other programs reach the window from now until it closes.
         RemoteOptions remote(WindowRemoteTarget(*form));
         remote.Register(QDBusConnection::sessionBus());

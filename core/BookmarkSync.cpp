@@ -47,6 +47,28 @@ std::optional<BookmarkSync::Write> BookmarkSync::Plan(const QStringList &entries
     return Write { std::move(result), std::move(bytes) };
 }
 
+std::optional<BookmarkSync::Write> BookmarkSync::Rebase(const Write &written,
+                                                        const std::optional<Snapshot> &expected,
+                                                        const std::optional<Snapshot> &found,
+                                                        const QStringList &touched) const
+{
+    if (!found || found == expected)
+        return std::nullopt;
+    // What the other copy wrote may itself be a save made from an older file, still on its way
+    // to being merged: what it lacks tells nothing of a deletion. So its entries are only
+    // added (after ours, unless ours holds one equal but for letter case); nothing leaves ours.
+    BookmarkEncoding ignored;
+    const QStringList theirs = found->Exists
+        ? BookmarkText::Decode(found->Bytes, ansiCodeset_, &ignored)
+        : QStringList();
+    QStringList result = MergeBookmarks({}, theirs, written.Entries, touched);
+    if (result == written.Entries)
+        return std::nullopt;
+    QByteArray bytes
+        = BookmarkText::Encode(result, recorded_.value_or(BookmarkEncoding::Ansi), ansiCodeset_);
+    return Write { std::move(result), std::move(bytes) };
+}
+
 void BookmarkSync::Written(Write written)
 {
     if (!read_)

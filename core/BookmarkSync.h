@@ -47,6 +47,16 @@ public:
     std::optional<Write> Plan(const QStringList &entries, const QStringList &touched,
                               const std::optional<Snapshot> &now);
 
+    // A save put `written` in place of a file, or was about to, and found not the file it
+    // planned against (expected; none: it could not be read): another copy saved in between.
+    // found: that copy's file (none: it cannot be read). What to write next: `written` with
+    // the entries of `found` it lacks added after its own, so that a race between saves loses
+    // no entry (an entry another racing copy deleted may come back); none when `written`
+    // already holds them all, or they cannot be read.
+    std::optional<Write> Rebase(const Write &written, const std::optional<Snapshot> &expected,
+                                const std::optional<Snapshot> &found,
+                                const QStringList &touched) const;
+
     // The plan was written.
     void Written(Write written);
 

@@ -61,9 +61,25 @@ bool SplitHostAndPort(const QByteArray &text, QByteArray *host, int *port)
     return !host->isEmpty();
 }
 
+// User information up to the first "@", split at its first ":", each part percent-decoded;
+// none when it is empty.
+std::optional<ProxyCredentials> Credentials(const QByteArray &userInformation)
+{
+    if (userInformation.isEmpty())
+        return std::nullopt;
+    const qsizetype colon = userInformation.indexOf(':');
+    ProxyCredentials credentials;
+    credentials.User = QByteArray::fromPercentEncoding(colon < 0 ? userInformation
+                                                                 : userInformation.left(colon));
+    if (colon >= 0)
+        credentials.Password = QByteArray::fromPercentEncoding(userInformation.mid(colon + 1));
+    return credentials;
+}
+
 // A proxy variable's value the way Chromium reads it: any scheme is dropped (so the proxy is
 // an HTTP proxy, whatever the value names, unless it came from SOCKS_SERVER), user information
-// is ignored, one trailing slash is allowed. None when the value is empty or unreadable.
+// up to the first "@" is taken out of the route (kept as the credentials), one trailing slash
+// is allowed. None when the value is empty or unreadable.
 std::optional<ProxyServer> ParseProxy(QByteArray value, ProxyServer::Kind kind)
 {
     if (value.isEmpty())
@@ -73,9 +89,12 @@ std::optional<ProxyServer> ParseProxy(QByteArray value, ProxyServer::Kind kind)
     const qsizetype scheme = value.indexOf("://");
     if (scheme >= 0)
         value.remove(0, scheme + 3);
+    QByteArray userInformation;
     const qsizetype at = value.indexOf('@');
-    if (at >= 0)
+    if (at >= 0) {
+        userInformation = value.left(at);
         value.remove(0, at + 1);
+    }
     if (value.endsWith('/'))
         value.chop(1);
     value = value.trimmed();
@@ -90,6 +109,7 @@ std::optional<ProxyServer> ParseProxy(QByteArray value, ProxyServer::Kind kind)
     proxy.Host = proxy.Host.toLower();
     if (proxy.Port < 0)
         proxy.Port = kind == ProxyServer::Http ? HttpProxyDefaultPort : SocksDefaultPort;
+    proxy.Credentials = Credentials(userInformation);
     return proxy;
 }
 

@@ -10,12 +10,23 @@
 #include <functional>
 #include <optional>
 
+// The user information of a proxy variable's address, percent-decoded. The view ignores it
+// (its engine asks for a proxy's password when the proxy demands one); the title client sends
+// it to that proxy, and never to a server.
+struct ProxyCredentials
+{
+    QByteArray User;
+    QByteArray Password;
+    bool operator==(const ProxyCredentials &) const = default;
+};
+
 struct ProxyServer
 {
     enum Kind { Http, Socks4, Socks5 };
     Kind Type = Http;
     QByteArray Host; // lower case; an IPv6 address without brackets
     int Port = 0;
+    std::optional<ProxyCredentials> Credentials; // none when the address names none
 };
 
 class EnvironmentProxy

@@ -1,7 +1,10 @@
-// The engine's request kinds mapped onto the kinds the rule knows.
+// The engine's request kinds mapped onto the kinds the rule knows; links resolved on disk.
 #include "platform/LocalFileGuard.h"
 
-#include "core/PageRequests.h"
+#include "core/LocalFileRule.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -31,12 +34,19 @@ FileRequest kindOf(QWebEngineUrlRequestInfo::ResourceType type)
     }
 }
 
+// The path the file system reaches through every link; empty when nothing is there.
+QString resolveLinks(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
 } // namespace
 
 void LocalFileGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     const QUrl &file = info.requestUrl();
     if (file.scheme() == QLatin1String("file")
-        && !LocalFileRequestAllowed(kindOf(info.resourceType()), file, info.firstPartyUrl()))
+        && !LocalFileRequestAllowed(kindOf(info.resourceType()), file, info.firstPartyUrl(),
+                                    QDir::homePath(), resolveLinks))
         info.block(true);
 }

@@ -1,6 +1,6 @@
 // Keeps a local page's scripts from reading other local files while it still shows its own
 // images and styles: requests for file: addresses pass only for what a page shows, from its
-// own folder.
+// own folder as the file system resolves it.
 #pragma once
 
 #include <QWebEngineUrlRequestInterceptor>

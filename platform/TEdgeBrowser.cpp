@@ -3,6 +3,7 @@
 #include "platform/TEdgeBrowser.h"
 
 #include "core/HttpAddress.h"
+#include "core/NewWindowRule.h"
 #include "core/PageRequests.h"
 #include "platform/FirstRequestWait.h"
 #include "platform/LocalFileGuard.h"
@@ -26,19 +27,24 @@ bool isBlank(const QUrl &url)
 }
 
 // The engine hands a link of another program's scheme to the desktop once the page accepts
-// the navigation, asking nobody; this page never accepts one and reports it instead.
+// the navigation, asking nobody; this page never accepts one and reports it instead. In a
+// window of the view's own it also refuses every local file, whoever asks for it: the window's
+// opener could read the file's text from it.
 class BrowserPage : public QWebEnginePage
 {
 public:
-    BrowserPage(QWebEngineProfile *profile, QObject *parent,
+    BrowserPage(QWebEngineProfile *profile, QObject *parent, bool ownWindow,
                 std::function<void(const QUrl &, const QUrl &)> otherProgram)
-        : QWebEnginePage(profile, parent), otherProgram_(std::move(otherProgram))
+        : QWebEnginePage(profile, parent), ownWindow_(ownWindow),
+          otherProgram_(std::move(otherProgram))
     {
     }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
+        if (ownWindow_ && isMainFrame && ExcludesOwnWindows(url))
+            return false;
         if (!BelongsToAnotherProgram(url))
             return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         // Reported after the engine's call has returned: the host may ask the user first.
@@ -49,6 +55,7 @@ protected:
     }
 
 private:
+    bool ownWindow_;
     std::function<void(const QUrl &, const QUrl &)> otherProgram_;
 };
 
@@ -217,7 +224,7 @@ void TEdgeBrowser::createView()
 void TEdgeBrowser::makeView()
 {
     auto *view = new QWebEngineView(this);
-    QWebEnginePage *page = makePage(view);
+    QWebEnginePage *page = makePage(view, PageRole::MainView);
     view->setPage(page);
     view_ = view;
     layout_->addWidget(view);
@@ -240,6 +247,11 @@ void TEdgeBrowser::handleLoadingChanged(const QWebEngineLoadingInfo &info)
     loadingFailed_ = info.isErrorPage();
     if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
         return;
+    lastStarted_ = info.url();
+    // Closed once the engine's call has returned, as the local file is only being fetched; a
+    // script a local page could plant in one of them goes with it.
+    if (ExcludesOwnWindows(lastStarted_))
+        QMetaObject::invokeMethod(this, &TEdgeBrowser::closeOwnWindows, Qt::QueuedConnection);
     ++navigationId_;
     if (view_ && view_->url() == info.url())
         reportContentLoading(info.url());
@@ -257,45 +269,76 @@ void TEdgeBrowser::reportContentLoading(const QUrl &url)
     emit OnContentLoading(loadingFailed_, navigationId_);
 }
 
+// The address of the main view's document for the rule on new windows: the local file the
+// view shows or is on its way to, else what it shows.
+QUrl TEdgeBrowser::mainDocument() const
+{
+    if (ExcludesOwnWindows(lastStarted_))
+        return lastStarted_;
+    return view_ ? view_->url() : QUrl();
+}
+
+bool TEdgeBrowser::localInView() const
+{
+    return ExcludesOwnWindows(mainDocument());
+}
+
+void TEdgeBrowser::closeOwnWindows()
+{
+    for (const QPointer<QWebEngineView> &popup : std::exchange(popups_, {}))
+        if (popup)
+            popup->close(); // deletes itself
+    for (const QPointer<QWebEnginePage> &page : std::exchange(waiting_, {}))
+        if (page)
+            page->deleteLater();
+}
+
+// The host decides on the main view's requests (DecideNewWindow with OpenNewWindow); what it
+// leaves to the view opens here by the same rule.
 void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
 {
-    // A window showing a local file would be its opener's to read: a local page's script could
-    // open any file that way. Such a request opens nothing, whatever the host would say.
-    if (request.requestedUrl().isLocalFile())
-        return;
-    NewWindowRequest args(request.requestedUrl());
+    NewWindowRequest args(request.requestedUrl(), mainDocument());
     emit OnNewWindowRequested(args);
     if (args.Deferral()) {
-        deferNewWindow(request, *args.Deferral());
+        deferNewWindow(request, *args.Deferral(), args.Requester());
         return;
     }
     if (args.Handled())
         return;
-    openPopup(request);
+    openOwnWindow(request, args.Requester());
 }
 
-QWebEnginePage *TEdgeBrowser::makePage(QObject *parent)
+QWebEnginePage *TEdgeBrowser::makePage(QObject *parent, PageRole role)
 {
-    return new BrowserPage(Profile(), parent,
+    return new BrowserPage(Profile(), parent, role == PageRole::OwnWindow,
                            [browser = QPointer(this)](const QUrl &address, const QUrl &page) {
                                if (browser)
                                    emit browser->OnOtherProgramRequested(address, page);
                            });
 }
 
-void TEdgeBrowser::openPopup(QWebEngineNewWindowRequest &request)
+// A window of the view's own, wanted by the host or asked for inside such a window: opens
+// only where the rule says so, and never while the view shows a local file.
+void TEdgeBrowser::openOwnWindow(QWebEngineNewWindowRequest &request, const QUrl &requester)
 {
-    QWebEnginePage *page = makePage(this);
+    if (DecideNewWindow(request.requestedUrl(), requester, true) != NewWindowPlace::OwnWindow
+        || localInView())
+        return;
+    QWebEnginePage *page = makePage(this, PageRole::OwnWindow);
     request.openIn(page);
     showPopup(page);
 }
 
 void TEdgeBrowser::showPopup(QWebEnginePage *page)
 {
+    if (localInView()) {
+        page->deleteLater();
+        return;
+    }
     auto *popup = new PopupWindow(
-        [browser = QPointer(this)](QWebEngineNewWindowRequest &inner) {
+        [browser = QPointer(this), page = QPointer(page)](QWebEngineNewWindowRequest &inner) {
             if (browser)
-                browser->openPopup(inner);
+                browser->openOwnWindow(inner, page ? page->url() : QUrl());
         },
         page);
     popups_.removeAll(nullptr);
@@ -306,16 +349,23 @@ void TEdgeBrowser::showPopup(QWebEnginePage *page)
 
 // A request must be taken during its signal or nothing ever opens: the new page goes into a
 // page of no window until the host decides, then into a window of the view's own or away.
-void TEdgeBrowser::deferNewWindow(QWebEngineNewWindowRequest &request, TNewWindowDeferral &deferral)
+void TEdgeBrowser::deferNewWindow(QWebEngineNewWindowRequest &request, TNewWindowDeferral &deferral,
+                                  const QUrl &requester)
 {
-    QWebEnginePage *waiting = makePage(this);
+    const bool ownWindow
+        = DecideNewWindow(request.requestedUrl(), requester, true) == NewWindowPlace::OwnWindow;
+    QWebEnginePage *waiting = makePage(this, PageRole::OwnWindow);
     request.openIn(waiting);
-    deferral.complete_ = [browser = QPointer(this), waiting = QPointer(waiting)](bool handled) {
-        if (!browser || !waiting)
-            return;
-        if (handled)
-            waiting->deleteLater();
-        else
-            browser->showPopup(waiting);
-    };
+    waiting_.removeAll(nullptr);
+    waiting_.append(waiting);
+    deferral.complete_
+        = [browser = QPointer(this), waiting = QPointer(waiting), ownWindow](bool handled) {
+              if (!browser || !waiting)
+                  return;
+              browser->waiting_.removeAll(waiting);
+              if (handled || !ownWindow)
+                  waiting->deleteLater();
+              else
+                  browser->showPopup(waiting);
+          };
 }

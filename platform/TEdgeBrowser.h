@@ -39,14 +39,20 @@ private:
 };
 
 // A page's request for a new window. Leaving Handled false lets the view open a window of
-// its own; setting it keeps the view from opening anything. A host that cannot decide during
-// the event takes a deferral and completes it later.
+// its own where DecideNewWindow allows one; setting it keeps the view from opening anything.
+// A host that cannot decide during the event takes a deferral and completes it later.
 class NewWindowRequest
 {
 public:
-    explicit NewWindowRequest(QUrl uri) : uri_(std::move(uri)) { }
+    NewWindowRequest(QUrl uri, QUrl requester)
+        : uri_(std::move(uri)), requester_(std::move(requester))
+    {
+    }
     QString Get_uri() const { return uri_.toString(QUrl::FullyEncoded); }
     const QUrl &Uri() const { return uri_; }
+    // The address of the page that asked: a local file while the view shows one or is on its
+    // way to one.
+    const QUrl &Requester() const { return requester_; }
     void Set_Handled(bool handled) { handled_ = handled; }
     bool Handled() const { return handled_; }
     std::shared_ptr<TNewWindowDeferral> GetDeferral()
@@ -59,6 +65,7 @@ public:
 
 private:
     QUrl uri_;
+    QUrl requester_;
     bool handled_ = false;
     std::shared_ptr<TNewWindowDeferral> deferral_;
 };
@@ -105,21 +112,27 @@ signals:
     void OnOtherProgramRequested(const QUrl &address, const QUrl &page);
     // A window of the view's own has opened for a new-window request left unhandled (also
     // for requests made inside such windows); it closes and deletes itself, and goes with the
-    // browser at the latest.
+    // browser at the latest. Such a window never shows a local file, and all of them close when
+    // the view opens one (see DecideNewWindow).
     void PopupOpened(QWebEngineView *popup);
 
 private:
     void createView();
     void makeView();
-    QWebEnginePage *makePage(QObject *parent);
+    enum class PageRole { MainView, OwnWindow };
+    QWebEnginePage *makePage(QObject *parent, PageRole role);
+    QUrl mainDocument() const;
+    bool localInView() const;
+    void closeOwnWindows();
+    void openOwnWindow(QWebEngineNewWindowRequest &request, const QUrl &requester);
     void openPreparedView(const QString &address);
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
     void handleUrlChanged(const QUrl &url);
     void reportContentLoading(const QUrl &url);
     void handleNewWindow(QWebEngineNewWindowRequest &request);
-    void openPopup(QWebEngineNewWindowRequest &request);
     void showPopup(QWebEnginePage *page);
-    void deferNewWindow(QWebEngineNewWindowRequest &request, TNewWindowDeferral &deferral);
+    void deferNewWindow(QWebEngineNewWindowRequest &request, TNewWindowDeferral &deferral,
+                        const QUrl &requester);
 
     QStackedLayout *layout_ = nullptr;
     QPointer<QWebEngineView> view_;
@@ -130,5 +143,7 @@ private:
     quint64 navigationId_ = 0;
     QUrl lastReportedUrl_;
     QList<QPointer<QWebEngineView>> popups_;
+    QList<QPointer<QWebEnginePage>> waiting_; // pages of requests the host still decides on
+    QUrl lastStarted_; // where the main view's latest navigation leads
     std::unique_ptr<FirstRequestWait> firstRequest_; // from the prepared view's first page
 };

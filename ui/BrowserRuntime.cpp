@@ -2,6 +2,7 @@
 // they came from.
 #include "ui/BrowserRuntime.h"
 
+#include "core/ProxyLogin.h"
 #include "platform/DownloadSaver.h"
 #include "platform/TEdgeBrowser.h"
 #include "ui/BrowserKeys.h"
@@ -15,6 +16,8 @@
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
+
+#include <cstdlib>
 
 BrowserRuntime::BrowserRuntime(TEdgeBrowser *browser, QWidget *addressBox)
     : QObject(browser), browser_(browser)
@@ -41,12 +44,19 @@ void BrowserRuntime::Attach(QWebEngineView *view, QWidget *scope, QWidget *addre
                 [this](QWebEngineDownloadRequest *download) { showDownload(download, QString()); });
         connect(saver, &DownloadSaver::Refused, this, &BrowserRuntime::showDownload);
     }
+    if (!proxyLogin_) {
+        proxyLogin_ = std::make_shared<ProxyLogin>(
+            EnvironmentProxy([](const char *name) -> std::optional<QByteArray> {
+                const char *value = std::getenv(name);
+                return value ? std::optional<QByteArray>(value) : std::nullopt;
+            }));
+    }
     views_.append(view);
     auto *findBar = new FindBar(view);
     auto *printer = new PagePrinter(view);
     new BrowserKeys(view, scope, findBar, printer, addressBox);
     new FullScreen(view);
-    new PageDialogs(view);
+    new PageDialogs(view, proxyLogin_);
     new CrashNotice(view);
     new DownloadNotice(view);
 }

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
+class ProxyLogin;
 class QWebEngineDownloadRequest;
 class QWebEngineView;
 class QWidget;
@@ -31,4 +34,5 @@ private:
     QPointer<TEdgeBrowser> browser_;
     QList<QPointer<QWebEngineView>> views_;
     bool downloadsHooked_ = false;
+    std::shared_ptr<ProxyLogin> proxyLogin_; // the environment's, read as the view starts
 };

@@ -1,11 +1,14 @@
 #include "ui/PageDialogs.h"
 
+#include "core/ProxyLogin.h"
 #include "ui/AuthDialog.h"
 
 #include <QAuthenticator>
 #include <QMessageBox>
 #include <QWebEngineCertificateError>
 #include <QWebEngineView>
+
+#include <utility>
 
 namespace {
 
@@ -14,7 +17,8 @@ const char *const FeatureProperty = "permissionFeature";
 
 } // namespace
 
-PageDialogs::PageDialogs(QWebEngineView *view) : QObject(view), view_(view)
+PageDialogs::PageDialogs(QWebEngineView *view, std::shared_ptr<ProxyLogin> proxyLogin)
+    : QObject(view), view_(view), proxyLogin_(std::move(proxyLogin))
 {
     QWebEnginePage *page = view->page();
     connect(page, &QWebEnginePage::authenticationRequired, this,
@@ -57,6 +61,15 @@ QString PageDialogs::FeatureName(QWebEnginePage::Feature feature)
 void PageDialogs::askLogin(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost,
                            bool proxy)
 {
+    // The engine reads no credentials from a proxy variable: it asks, and gets the ones the
+    // environment gives, as the title lookup sends them, so pages open behind that proxy.
+    if (proxy && proxyLogin_) {
+        if (const std::optional<ProxyCredentials> given = proxyLogin_->Offer(url, proxyHost)) {
+            authenticator->setUser(QString::fromUtf8(given->User));
+            authenticator->setPassword(QString::fromUtf8(given->Password));
+            return;
+        }
+    }
     // The engine waits for the answer inside this call, so the dialog is modal here.
     const QString site = proxy ? proxyHost
                                : url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery

@@ -1,4 +1,5 @@
-// The questions a page can put to the user: logins for the site or a proxy, permissions
+// The questions a page can put to the user: logins for the site or a proxy (a proxy the
+// environment gives credentials for gets those first, see ProxyLogin), permissions
 // (camera, microphone, location, notifications...) asked each time and never granted
 // silently, and certificate errors, always refused so the view shows its error page.
 // Script dialogs and the upload file chooser are the view's own.
@@ -8,6 +9,9 @@
 #include <QPointer>
 #include <QWebEnginePage>
 
+#include <memory>
+
+class ProxyLogin;
 class QAuthenticator;
 class QMessageBox;
 class QWebEngineCertificateError;
@@ -17,7 +21,8 @@ class PageDialogs : public QObject
 {
     Q_OBJECT
 public:
-    explicit PageDialogs(QWebEngineView *view);
+    // proxyLogin: shared by every view of the profile, as the engine's store of logins is.
+    PageDialogs(QWebEngineView *view, std::shared_ptr<ProxyLogin> proxyLogin);
 
     // The user's words for a permission, as asked.
     static QString FeatureName(QWebEnginePage::Feature feature);
@@ -30,4 +35,5 @@ private:
     void refuseCertificate(const QWebEngineCertificateError &error);
 
     QPointer<QWebEngineView> view_;
+    std::shared_ptr<ProxyLogin> proxyLogin_;
 };

@@ -8,8 +8,8 @@
 #include "core/DisplayPlatform.h"
 #include "core/ErrorText.h"
 #include "core/Exception.h"
+#include "core/NewWindowRule.h"
 #include "core/OpacityText.h"
-#include "core/PageRequests.h"
 #include "core/PageTitle.h"
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowOpacity.h"
@@ -258,8 +258,9 @@ void TForm1::wireHandlers()
                 TApplication::Instance()->Guard([&] { EdgeBrowser1NewWindowRequested(args); });
                 return;
             }
-            handlers_.Run([this, uri = args.Uri(), deferral = args.GetDeferral()] {
-                NewWindowRequest request(uri);
+            handlers_.Run([this, uri = args.Uri(), requester = args.Requester(),
+                           deferral = args.GetDeferral()] {
+                NewWindowRequest request(uri, requester);
                 TApplication::Instance()->Guard([&] { EdgeBrowser1NewWindowRequested(request); });
                 deferral->Complete(request.Handled());
             });
@@ -517,11 +518,15 @@ void TForm1::EdgeBrowser1DocumentTitleChanged(const QString &)
 
 void TForm1::EdgeBrowser1NewWindowRequested(NewWindowRequest &args)
 {
-    if (CheckBox2->isChecked())
-        return;
-    args.Set_Handled(true);
-    // Only a web address opens in place: a data: or file: page the engine would refuse as the
-    // page's own load must not become a load the browser started.
-    if (OpensInPlace(args.Uri()))
+    switch (DecideNewWindow(args.Uri(), args.Requester(), CheckBox2->isChecked())) {
+    case NewWindowPlace::OwnWindow:
+        return; // left to the view, which opens a window of its own
+    case NewWindowPlace::View:
+        args.Set_Handled(true);
         EdgeBrowser1->Navigate(args.Get_uri());
+        return;
+    case NewWindowPlace::Nowhere:
+        args.Set_Handled(true);
+        return;
+    }
 }

@@ -119,12 +119,14 @@ void SyncFolder(const QString &folder)
         ::fsync(fd.Get());
 }
 
-// Lets copies of the program take turns to read, merge and replace the file, so two copies
-// closing at the same moment (a desktop session ending) keep each other's changes. The lock
-// is a file of this user's own, which no other user can open, let alone hold. Waiting is
-// bounded, as git waits for its lock files: after LockWait the save goes on without the lock
-// (the merge with the file as it is then still runs), so a copy that hangs while holding it
-// cannot hang this one's exit.
+// Lets copies of the program take turns to read, merge and replace the file, so that copies
+// closing at the same moment (a desktop session ending) usually find each other's changes at
+// once. The lock is a file of this user's own, which no other user can open, let alone hold.
+// It only spares work: a save that replaces the file checks what it replaced (see
+// BookmarkFile::Replace), so nothing is lost without it (on a file system that cannot swap two
+// names, a moment between check and rename stays open). That is why the wait is bounded and
+// then the save goes on, where a tool whose lock is its only guard (git) gives up: a copy that
+// hangs while holding the lock can hang neither this one's exit nor cost it its list.
 class SaveLock
 {
 public:
@@ -215,9 +217,47 @@ void BookmarkFile::Save(const QStringList &entries, const QStringList &touched)
     // A file that cannot be read may still hold entries worth having: it is kept. One beside
     // a read-only program is never written, so it needs no keeping.
     const bool keepOld = (readFailed_ && readName_ == fileName_) || !now;
-    Write(plan->Bytes, keepOld);
+    Replace(*plan, now, touched, keepOld);
     readFailed_ = false;
     sync_.Written(std::move(*plan));
+}
+
+// Another copy may save between this one's read of the file and its replacement (when the lock
+// wait ran out, or a copy saves without taking turns). The new file is therefore swapped with
+// the old one in one step (RENAME_EXCHANGE), which hands this save the very file it replaced:
+// when that is not the file the plan was made from, its entries are added to a new plan,
+// which replaces this save's own file in turn, until the file replaced is the one expected.
+// Every replaced file is thus looked at by exactly one save, so no copy's entries are lost.
+void BookmarkFile::Replace(BookmarkSync::Write &plan,
+                           std::optional<BookmarkSync::Snapshot> expected,
+                           const QStringList &touched, bool keepOld) const
+{
+    for (;;) {
+        const Installed installed = Install(plan.Bytes, expected, keepOld);
+        keepOld = false;
+        std::optional<BookmarkSync::Write> next;
+        switch (installed.Outcome) {
+        case Installed::Done:
+            return;
+        case Installed::Swapped:
+            if (installed.Replaced == expected)
+                return;
+            next = sync_.Rebase(plan, expected, installed.Replaced, touched);
+            expected = BookmarkSync::Snapshot { true, plan.Bytes };
+            if (!next)
+                return;
+            break;
+        case Installed::FileChanged: {
+            // Nothing was installed: plan again over the file as it is now.
+            const std::optional<BookmarkSync::Snapshot> found = TakeSnapshot();
+            next = sync_.Rebase(plan, expected, found, touched);
+            expected = found;
+            break;
+        }
+        }
+        if (next)
+            plan = std::move(*next);
+    }
 }
 
 // Creates the missing folders up to the file's, each accessible to this user alone; a private
@@ -243,7 +283,9 @@ void BookmarkFile::PrepareFolder() const
         QFile::setPermissions(folder, OwnerOnly);
 }
 
-void BookmarkFile::Write(const QByteArray &bytes, bool keepOld) const
+BookmarkFile::Installed BookmarkFile::Install(const QByteArray &bytes,
+                                              const std::optional<BookmarkSync::Snapshot> &expected,
+                                              bool keepOld) const
 {
     // A symbolic link in the user's own folder says where the user keeps the list: the file it
     // leads to is replaced, not the link.
@@ -271,13 +313,14 @@ void BookmarkFile::Write(const QByteArray &bytes, bool keepOld) const
     Descriptor fd(::mkostemp(tempPath.data(), O_CLOEXEC));
     if (fd.Get() < 0)
         throw CreateError(fileName_, errno);
+    // Removed on every path, unless renamed into place: after a swap it holds the file replaced.
     struct TempFile
     {
         const QByteArray &path;
-        bool kept = false;
+        bool renamed = false;
         ~TempFile()
         {
-            if (!kept)
+            if (!renamed)
                 ::unlink(path.constData());
         }
     } temp { tempPath };
@@ -317,12 +360,70 @@ void BookmarkFile::Write(const QByteArray &bytes, bool keepOld) const
         }
     }
 
+    Installed installed;
+    const bool fileExpected = !expected || expected->Exists;
+    int error = 0;
+    if (fileExpected && !movedAway) {
+        if (::renameat2(AT_FDCWD, tempPath.constData(), AT_FDCWD, targetPath.constData(),
+                        RENAME_EXCHANGE)
+            == 0) {
+            // The temporary name now holds the file replaced.
+            installed.Outcome = Installed::Swapped;
+            QByteArray replaced;
+            int readError = 0;
+            switch (ReadWholeFile(QFile::decodeName(tempPath), &replaced, &readError)) {
+            case ReadOutcome::NoFile:
+                installed.Replaced = BookmarkSync::Snapshot {};
+                break;
+            case ReadOutcome::Read:
+                installed.Replaced = BookmarkSync::Snapshot { true, replaced };
+                break;
+            case ReadOutcome::Failed:
+                // What cannot be read cannot be merged: it is kept, not dropped.
+                if (::rename(tempPath.constData(), backup.constData()) != 0)
+                    throw CreateError(backupName, errno);
+                break;
+            }
+            SyncFolder(target.absolutePath());
+            return installed;
+        }
+        error = errno;
+        if (error != ENOENT && error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+            throw CreateError(fileName_, error);
+    }
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) {
+        // No file to replace (or it went meanwhile): create it, unless another copy just did.
+        if (::renameat2(AT_FDCWD, tempPath.constData(), AT_FDCWD, targetPath.constData(),
+                        RENAME_NOREPLACE)
+            == 0) {
+            temp.renamed = true;
+            SyncFolder(target.absolutePath());
+            installed.Outcome = Installed::Done;
+            return installed;
+        }
+        error = errno;
+        if (error == EEXIST) {
+            installed.Outcome = Installed::FileChanged;
+            return installed;
+        }
+        if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+            throw CreateError(fileName_, error);
+    }
+
+    // A file system that can neither swap nor refuse to replace: the file is compared with
+    // the one expected right before the rename, which leaves another copy only that moment.
+    if (!movedAway && TakeSnapshot() != expected) {
+        installed.Outcome = Installed::FileChanged;
+        return installed;
+    }
     if (::rename(tempPath.constData(), targetPath.constData()) != 0) {
-        const int error = errno;
+        const int renameError = errno;
         if (movedAway)
             ::rename(backup.constData(), targetPath.constData());
-        throw CreateError(fileName_, error);
+        throw CreateError(fileName_, renameError);
     }
-    temp.kept = true;
+    temp.renamed = true;
     SyncFolder(target.absolutePath());
+    installed.Outcome = Installed::Done;
+    return installed;
 }

@@ -56,14 +56,31 @@ public:
     // its contents are complete and on disk, so a failure leaves the previous file as it was.
     // If the file could not be read (at start, or now), it is first kept beside it as
     // "<name>.bak". Copies of the program take turns through the lock file "<name>.lock",
-    // waiting at most LockWait. Raises "ファイル "<path>" を作成できません。<system error>" when
-    // the file cannot be created and "ストリームへの書き込みエラー" when writing fails.
+    // waiting at most LockWait; past it, or when another copy saves without waiting its turn,
+    // what that copy saved is merged in before this save ends, never overwritten. Raises
+    // "ファイル "<path>" を作成できません。<system error>" when the file cannot be created and
+    // "ストリームへの書き込みエラー" when writing fails.
     void Save(const QStringList &entries, const QStringList &touched = {});
 
 private:
+    // What putting a new file in place did.
+    struct Installed
+    {
+        enum Kind {
+            Done, // in place, over nothing or over the file expected
+            Swapped, // in place; Replaced is the file it replaced (none: unreadable, kept)
+            FileChanged, // not in place: the file is not the one expected
+        };
+        Kind Outcome = Done;
+        std::optional<BookmarkSync::Snapshot> Replaced;
+    };
+
     std::optional<BookmarkSync::Snapshot> TakeSnapshot() const;
     void PrepareFolder() const;
-    void Write(const QByteArray &bytes, bool keepOld) const;
+    void Replace(BookmarkSync::Write &plan, std::optional<BookmarkSync::Snapshot> expected,
+                 const QStringList &touched, bool keepOld) const;
+    Installed Install(const QByteArray &bytes,
+                      const std::optional<BookmarkSync::Snapshot> &expected, bool keepOld) const;
 
     QString fileName_;
     QString readName_;

@@ -339,6 +339,7 @@ CURL *TIdHTTP::Private::NewHandle()
     curl_easy_setopt(c, CURLOPT_PROXY, "");
     curl_easy_setopt(c, CURLOPT_NOPROXY, "");
     curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Exchange::OnDebug);
     curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     // A reply without a status line reaches us as body, so that its first line can be shown.
@@ -507,6 +508,15 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     curl_easy_setopt(c, CURLOPT_REQUEST_TARGET, target.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_PROXY, proxy ? ProxyUrl(*proxy).constData() : "");
+    // The proxy's credentials from the environment go to that proxy alone: in a plain request
+    // to it and in the CONNECT of a tunnel, never inside the tunnel or on a direct connection.
+    // Basic, sent with the first request, as other programs that take these variables do.
+    const std::optional<ProxyCredentials> &credentials
+        = proxy ? proxy->Credentials : std::optional<ProxyCredentials>();
+    curl_easy_setopt(c, CURLOPT_PROXYUSERNAME,
+                     credentials ? credentials->User.constData() : nullptr);
+    curl_easy_setopt(c, CURLOPT_PROXYPASSWORD,
+                     credentials ? credentials->Password.constData() : nullptr);
     // Only a host name this client looks up itself is looked up for IPv4 alone.
     curl_easy_setopt(c, CURLOPT_IPRESOLVE,
                      address.HostIsIpv6 || (proxy && proxy->Type != ProxyServer::Socks4)

@@ -81,4 +81,54 @@ INSTANTIATE_TEST_SUITE_P(Table, BookmarkSyncPlan, testing::Values(
 ), [](const testing::TestParamInfo<PlanCase> &info) { return std::string(info.param.name); });
 // clang-format on
 
+// A save that found another copy's file where it expected its own or the one it planned
+// against: that file's entries are added to what it wrote, none of its own leave.
+struct RebaseCase
+{
+    const char *name;
+    QStringList written;
+    std::optional<Snapshot> found; // none: it cannot be read
+    std::optional<QStringList> next; // none: nothing more to write
+};
+void PrintTo(const RebaseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BookmarkSyncRebase : public testing::TestWithParam<RebaseCase>
+{
+};
+
+TEST_P(BookmarkSyncRebase, AddsWhatTheOtherCopyWrote)
+{
+    const RebaseCase &c = GetParam();
+    BookmarkSync sync(Latin1Locale);
+    const QByteArray read = Utf8({ "x", "y" });
+    sync.Read(read, Snapshot { true, read });
+    const BookmarkSync::Write written { c.written, Utf8(c.written) };
+    const std::optional<BookmarkSync::Write> next
+        = sync.Rebase(written, Snapshot { true, read }, c.found, { "a" });
+    ASSERT_EQ(next.has_value(), c.next.has_value());
+    if (next) {
+        EXPECT_EQ(next->Entries, *c.next);
+        EXPECT_EQ(next->Bytes, Utf8(*c.next));
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, BookmarkSyncRebase, testing::Values(
+    RebaseCase{"TheirNewEntriesFollowOurs", {"a", "x", "y"}, Snapshot{true, Utf8({"b", "x", "y"})},
+               QStringList{"a", "x", "y", "b"}},
+    // Their file may be a save from before ours was merged: what it lacks was not deleted.
+    RebaseCase{"WhatTheirsLacksStays", {"a", "x", "y"}, Snapshot{true, Utf8({"b"})},
+               QStringList{"a", "x", "y", "b"}},
+    RebaseCase{"NoFileTakesNothingAway", {"a", "x"}, Snapshot{}, std::nullopt},
+    RebaseCase{"EqualButForLetterCaseIsNotAdded", {"a", "x"}, Snapshot{true, Utf8({"A", "X"})},
+               std::nullopt},
+    RebaseCase{"UnreadableGivesNothingToAdd", {"a", "x"}, std::nullopt, std::nullopt},
+    RebaseCase{"TheFileExpectedNeedsNothing", {"a", "x"}, Snapshot{true, Utf8({"x", "y"})},
+               std::nullopt}
+), [](const testing::TestParamInfo<RebaseCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
 } // namespace

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase { "any scheme in the value stands for an HTTP proxy",
                     Env { { "all_proxy", "socks5://proxy:1080" } }, "http://example.com:80",
                     "http://proxy:1080" },
-        RouteCase { "default port 80, user information ignored",
+        RouteCase { "default port 80, user information not part of the route",
                     Env { { "http_proxy", "http://user:secret@Proxy.Example" } },
                     "http://example.com:80", "http://proxy.example:80" },
         RouteCase { "IPv6 proxy", Env { { "http_proxy", "http://[::1]:3128" } },
@@ -158,5 +158,73 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase { "<local> leaves dotted names",
                     Env { { "all_proxy", "proxy:3128" }, { "no_proxy", "<local>" } },
                     "http://intra.net:80", "http://proxy:3128" }));
+
+// The user information of a proxy's address: the credentials for that proxy, percent-decoded,
+// split at the first colon.
+struct CredentialCase
+{
+    const char *what;
+    QHash<QByteArray, QByteArray> environment;
+    const char *address; // scheme://host:port
+    bool given;
+    const char *user;
+    const char *password;
+};
+
+void PrintTo(const CredentialCase &c, std::ostream *out)
+{
+    *out << c.what;
+}
+
+class ProxyCredentialCases : public testing::TestWithParam<CredentialCase>
+{
+};
+
+TEST_P(ProxyCredentialCases, TakesTheProxysUserInformation)
+{
+    const CredentialCase &c = GetParam();
+    const EnvironmentProxy proxies([&c](const char *name) -> std::optional<QByteArray> {
+        const auto found = c.environment.constFind(name);
+        return found == c.environment.cend() ? std::nullopt : std::optional(*found);
+    });
+    const QByteArray address(c.address);
+    const qsizetype scheme = address.indexOf("://");
+    const qsizetype colon = address.lastIndexOf(':');
+    const std::optional<ProxyServer> proxy
+        = proxies.For(QString::fromLatin1(address.left(scheme)),
+                      address.mid(scheme + 3, colon - scheme - 3), address.mid(colon + 1).toInt());
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->Credentials.has_value(), c.given);
+    if (proxy->Credentials) {
+        EXPECT_EQ(proxy->Credentials->User, QByteArray(c.user));
+        EXPECT_EQ(proxy->Credentials->Password, QByteArray(c.password));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UserInformation, ProxyCredentialCases,
+    testing::Values(
+        CredentialCase { "user and password", Env { { "http_proxy", "http://user:pw@proxy:3128" } },
+                         "http://example.com:80", true, "user", "pw" },
+        CredentialCase { "percent-escapes decoded",
+                         Env { { "https_proxy", "http://us%3Aer%40x:p%40ss%25:@proxy" } },
+                         "https://example.com:443", true, "us:er@x", "p@ss%:" },
+        CredentialCase { "without scheme", Env { { "http_proxy", "user:pw@proxy:3128" } },
+                         "http://example.com:80", true, "user", "pw" },
+        CredentialCase { "user alone", Env { { "all_proxy", "http://user@proxy" } },
+                         "https://example.com:443", true, "user", "" },
+        CredentialCase { "empty password", Env { { "all_proxy", "http://user:@proxy" } },
+                         "http://example.com:80", true, "user", "" },
+        CredentialCase { "none", Env { { "http_proxy", "http://proxy:3128" } },
+                         "http://example.com:80", false, "", "" },
+        CredentialCase { "an empty user information is none",
+                         Env { { "http_proxy", "http://@proxy:3128" } }, "http://example.com:80",
+                         false, "", "" },
+        CredentialCase {
+            "each scheme its own proxy's",
+            Env { { "http_proxy", "http://a:1@proxy:1" }, { "https_proxy", "http://b:2@proxy:2" } },
+            "https://example.com:443", true, "b", "2" },
+        CredentialCase { "SOCKS_SERVER", Env { { "SOCKS_SERVER", "socks5://u:p@socks:1080" } },
+                         "http://example.com:80", true, "u", "p" }));
 
 } // namespace

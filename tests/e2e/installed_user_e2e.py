@@ -15,7 +15,8 @@ import zlib
 from desktop import (Atspi, StepFailed, centre, click_at, client_geometry, expect, extents, find,
                      find_all, has_state, key, text_of, tree_text, type_text, wait_for,
                      window_name)
-from pages import PAGES, PageServer, local_page
+from pages import (PAGES, LoginProxy, PageServer, local_page, local_pictures_page,
+                   local_window_reader)
 from session import Run, Steps
 
 BOM = b"\xef\xbb\xbf"
@@ -208,6 +209,92 @@ def local_page_reads_nothing(server):
            server.requests())
 
 
+def report_with(server, name):
+    """The query of the first report that carries `name`."""
+    def report():
+        for r in server.requests():
+            if r.startswith("/report.html?"):
+                query = dict(urllib.parse.parse_qsl(r.split("?", 1)[1]))
+                if name in query:
+                    return True, query
+        return False, server.requests()
+    return wait_for(report, f"a local page's report with {name!r}", timeout=60)
+
+
+def save_pictures(user, server):
+    """A picture the user keeps in Pictures; a page in Downloads beside its own picture and a
+    link to that one (as an unpacked archive can hold); a page saved straight into the home
+    folder, beside a picture of its own, that asks for the one in Pictures by its path."""
+    pictures = os.path.join(user.home, "Pictures")
+    os.makedirs(pictures, exist_ok=True)
+    with open(os.path.join(pictures, "secret.png"), "wb") as f:
+        f.write(png(3, 3))
+    downloads = os.path.join(user.home, "Downloads")
+    os.symlink(os.path.join(pictures, "secret.png"), os.path.join(downloads, "photo.png"))
+    report = server.url("/report.html")
+    album = os.path.join(downloads, "album.html")
+    with open(album, "wb") as f:
+        f.write(local_pictures_page(report, ["own.png", "photo.png"]))
+    saved = os.path.join(user.home, "saved.html")
+    with open(saved, "wb") as f:
+        f.write(local_pictures_page(report, ["beside.png", "Pictures/secret.png"]))
+    with open(os.path.join(user.home, "beside.png"), "wb") as f:
+        f.write(png(5, 4))
+    return album, saved
+
+
+def pictures_as_expected(server, wanted):
+    found = report_with(server, next(iter(wanted)))
+    print(f"     reported: {found}", flush=True)
+    for name, shown in wanted.items():
+        value = found.get(name, "")
+        if shown:
+            expect(value.startswith(shown + " "), f"{name} shown, {shown}", value)
+        else:
+            expect(value == "blocked", f"{name} not loaded at all", value)
+
+
+def save_reader(user, server):
+    """A note the user keeps in Documents, and a page in Downloads that tries to read it through
+    a window it opens."""
+    documents = os.path.join(user.home, "Documents")
+    os.makedirs(documents, exist_ok=True)
+    notes = os.path.join(documents, "notes.html")
+    with open(notes, "w") as f:
+        f.write("<html><body>PRIVATE NOTES</body></html>")
+    reader = os.path.join(user.home, "Downloads", "reader.html")
+    with open(reader, "wb") as f:
+        f.write(local_window_reader(server.url("/report.html"), "file://" + notes))
+    return reader
+
+
+def tick_open_new_window(run):
+    box = run.control("check box", "OpenNewWindow")
+    click_at(*centre(box))
+    wait_for(lambda: (has_state(box, Atspi.StateType.CHECKED), "not ticked"),
+             "OpenNewWindow ticked", timeout=10)
+
+
+def window_reads_nothing(run, server):
+    for _ in range(5):
+        click_at(*page_centre(run))
+        try:
+            found = report_with(server, "read")
+            break
+        except StepFailed:
+            continue
+    else:
+        raise StepFailed("expected the local page to report after a click; it did not")
+    print(f"     reported: {found}", flush=True)
+    expect("PRIVATE" not in found["read"], "nothing of the other file read", found)
+    time.sleep(2)  # the title lookup of the report's address, and any late report
+    expect(all("PRIVATE" not in r for r in server.requests()),
+           "the other file's text reaches no server, by the view or the title lookup",
+           server.requests())
+    windows = run.x_windows()
+    expect(len(windows) == 1, "no window besides the main one", [window_name(w) for w in windows])
+
+
 def register_test_handler(user):
     """A program of the desktop for x-qm-test: links, in the user's own folders, that notes
     each link it is started for."""
@@ -317,6 +404,19 @@ def nothing_beside_the_program(binary):
     expect(not os.path.exists(beside), f"no {beside}", "it exists")
 
 
+def opened_through_the_proxy(run, proxy, path, title):
+    """The title lookup and the view both logged in with the environment's credentials, and the
+    page opened without a question to the user."""
+    def served():
+        return {("lookup", path, 200), ("view", path, 200)} <= set(proxy.log), proxy.log
+    wait_for(served, f"{path} served through the proxy to the lookup and to the view",
+             timeout=60)
+    caption_is(run, title)  # the one window: no login question beside it
+    time.sleep(1)
+    expect([window_name(w) for w in run.x_windows()] == [title],
+           f"one window, captioned {title!r}", [window_name(w) for w in run.x_windows()])
+
+
 def closed(run):
     expect(run.stop() == 0, "exit status 0", run.process.returncode)
 
@@ -369,6 +469,22 @@ def main():
               local_page_reads_nothing, server)
         steps("closed", closed, run)
 
+        album, saved = save_pictures(user, server)
+        run = user.start(album)
+        steps("a saved page shows its own picture, and not one its folder links to elsewhere",
+              pictures_as_expected, server, {"own.png": "7x5", "photo.png": None})
+        steps("closed", closed, run)
+        run = user.start(saved)
+        steps("a page saved into the home folder shows the picture beside it, not one below it",
+              pictures_as_expected, server, {"beside.png": "5x4", "Pictures/secret.png": None})
+        steps("closed", closed, run)
+
+        run = user.start(save_reader(user, server))
+        steps("OpenNewWindow ticked on a local page", tick_open_new_window, run)
+        steps("a local page reads no other local file through a window it opens",
+              window_reads_nothing, run, server)
+        steps("closed", closed, run)
+
         handled = register_test_handler(user)
         scheme, scheme_title = server.url("/scheme.html"), PAGES["/scheme.html"][0]
         run = user.start(scheme, {"XDG_CURRENT_DESKTOP": "GNOME"})
@@ -380,6 +496,20 @@ def main():
         steps("the click leaves the page where it is", data_window_leaves_the_page, run, server,
               data, data_title)
         steps("closed", closed, run)
+
+        # Behind a proxy that asks for a password, named with its credentials in http_proxy
+        # (percent-escaped), as a company network may require. The page's host is known only
+        # to the proxy.
+        proxy = LoginProxy(server, "e2e user", "p@ss:word")
+        proxy_url = f"http://e2e%20user:p%40ss%3Aword@127.0.0.1:{proxy.port}"
+        run = user.start("http://proxied.test/first.html", {"http_proxy": proxy_url})
+        steps("behind a proxy that asks for a password, the page opens",
+              opened_through_the_proxy, run, proxy, "/first.html", first_title)
+        steps("the web view's sandbox is on behind the proxy", sandboxed, run)
+        steps("the address typed behind it opens too", open_address, run,
+              "http://proxied.test/second.html", second_title)
+        steps("closed", closed, run)
+        proxy.stop()
     finally:
         if run is not None:
             run.kill()

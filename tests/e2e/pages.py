@@ -1,5 +1,7 @@
 # A local web server for the end-to-end run: a few fixed pages on 127.0.0.1, each response
 # written in one piece, and a log of the paths asked for.
+import base64
+import http.client
 import http.server
 import os
 import ssl
@@ -98,6 +100,62 @@ xhr.send();
 </script></body></html>""" % report_url).encode("utf-8")
 
 
+# A page opened from disk that shows pictures and carries to a server what its script could
+# read of each: "blocked" when the picture did not load, else its size and, drawn into a canvas,
+# its first pixel ("tainted" when the canvas refused to give it).
+def local_pictures_page(report_url, pictures):
+    names = ", ".join(f"'{p}'" for p in pictures)
+    return ("""<!DOCTYPE html><html><head><meta charset="utf-8"><title>pictures</title></head>
+<body><script>
+const found = {};
+const pictures = [%s];
+function note(name, value) {
+  found[name] = value;
+  if (Object.keys(found).length == pictures.length)
+    location.href = '%s?' + new URLSearchParams(found);
+}
+function pixel(image) {
+  const canvas = document.createElement('canvas');
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  try { return context.getImageData(0, 0, 1, 1).data.slice(0, 3).join(','); }
+  catch (e) { return 'tainted'; }
+}
+for (const name of pictures) {
+  const image = new Image();
+  image.onload = () => note(name, image.naturalWidth + 'x' + image.naturalHeight + ' ' + pixel(image));
+  image.onerror = () => note(name, 'blocked');
+  document.body.appendChild(image);
+  image.src = name;
+}
+</script></body></html>""" % (names, report_url)).encode("utf-8")
+
+
+# A page opened from disk whose whole area is a button: a click opens a blank window, points it
+# at another local file, reads that file's text from the window and carries it to a server.
+def local_window_reader(report_url, other):
+    return ("""<!DOCTYPE html><html><head><meta charset="utf-8"><title>reader</title><style>
+html, body { margin: 0; height: 100%%; } button { position: absolute; inset: 0; width: 100%%; }
+</style></head><body><button id="read">read</button><script>
+document.getElementById('read').onclick = () => {
+  const w = window.open('about:blank');
+  if (!w) { location.href = '%s?read=no+window'; return; }
+  try { w.location = '%s'; } catch (e) {}
+  let tries = 0;
+  const poll = setInterval(() => {
+    let text = '';
+    try { text = w.document.body ? w.document.body.innerText : ''; } catch (e) { text = 'refused'; }
+    if (text.includes('PRIVATE') || text == 'refused' || ++tries == 50) {
+      clearInterval(poll);
+      location.href = '%s?' + new URLSearchParams({read: text || 'nothing'});
+    }
+  }, 100);
+};
+</script></body></html>""" % (report_url, other, report_url)).encode("utf-8")
+
+
 class _Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -123,6 +181,68 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+class _ProxyHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        proxy = self.server.owner
+        given = self.headers.get("Proxy-Authorization", "")
+        lookup = "Indy Library" in self.headers.get("User-Agent", "")
+        path = "/" + self.path.split("://", 1)[-1].split("/", 1)[-1]
+        if given != proxy.expected:
+            proxy.log.append(("lookup" if lookup else "view", path, 407))
+            body = b"<html><head><title>login</title></head></html>"
+            self.wfile.write((f"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                              f"Proxy-Authenticate: Basic realm=\"e2e\"\r\n"
+                              f"Content-Type: text/html\r\nContent-Length: {len(body)}\r\n"
+                              f"Connection: close\r\n\r\n").encode("ascii") + body)
+            self.close_connection = True
+            return
+        # Every host is the page server; the credentials stay here, as a proxy keeps them.
+        headers = {name: value for name, value in self.headers.items()
+                   if name.lower() not in ("proxy-authorization", "proxy-connection",
+                                           "connection")}
+        origin = http.client.HTTPConnection("127.0.0.1", proxy.origin_port, timeout=30)
+        origin.request("GET", path, headers=headers)
+        response = origin.getresponse()
+        body = response.read()
+        origin.close()
+        proxy.log.append(("lookup" if lookup else "view", path, response.status))
+        head = f"HTTP/1.1 {response.status} {response.reason}\r\n"
+        for name, value in response.getheaders():
+            if name.lower() not in ("connection", "content-length", "transfer-encoding"):
+                head += f"{name}: {value}\r\n"
+        head += f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n"
+        self.wfile.write(head.encode("latin-1") + body)
+        self.close_connection = True
+
+    def log_message(self, *args):
+        pass
+
+
+class LoginProxy:
+    """An HTTP proxy on 127.0.0.1 that answers 407 to any request without the Basic credentials
+    it was given, and passes the others on to the page server, whatever host they name. Its
+    log: (who asked: "view" or "lookup", path, status answered)."""
+
+    def __init__(self, origin, user, password):
+        self.origin_port = origin.port
+        self.expected = "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode()
+        self.log = []
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _ProxyHandler)
+        self._server.owner = self
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._thread.start()
+
+    @property
+    def port(self):
+        return self._server.server_address[1]
+
+    def stop(self):
+        self._server.shutdown()
+        self._server.server_close()
 
 
 def make_test_ca(folder):

@@ -3,7 +3,6 @@
 // changes, in either order of closing, whoever else holds a lock.
 #include "platform/files/BookmarkFile.h"
 
-#include "support/AsOtherUser.h"
 #include "support/BookmarkTestBytes.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +17,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <ostream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST_F(BookmarkFileSave, MergeKeepsTheFilesEncodingAndLaterSavesBuildOnIt)
 
 // ---- Whoever else holds a lock -----------------------------------------------------------------
 
-enum class Holder { OtherUserOnTheFolder, OtherUsersLockFile, AnotherCopy, LinkAsLockFile };
+enum class Holder { LockNameIsAFolder, OtherUsersLockFile, AnotherCopy, LinkAsLockFile };
 
 struct LockCase
 {
@@ -313,12 +314,10 @@ TEST_P(BookmarkFileLocked, SaveEndsAndKeepsEveryonesEntries)
 
     int held = -1;
     switch (GetParam().holder) {
-    case Holder::OtherUserOnTheFolder: {
-        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-        AsOtherUser other;
-        held = open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    case Holder::LockNameIsAFolder:
+        // Nothing can be locked there: the save goes on without its turn.
+        ASSERT_TRUE(QDir(dir.path()).mkdir("MyApp.dat.lock"));
         break;
-    }
     case Holder::OtherUsersLockFile:
         if (geteuid() != 0)
             GTEST_SKIP() << "needs root to hand a file to another user";
@@ -334,7 +333,8 @@ TEST_P(BookmarkFileLocked, SaveEndsAndKeepsEveryonesEntries)
         ASSERT_TRUE(QFile::link(elsewhere, lockName));
         break;
     }
-    if (GetParam().holder != Holder::LinkAsLockFile) {
+    if (GetParam().holder == Holder::OtherUsersLockFile
+        || GetParam().holder == Holder::AnotherCopy) {
         ASSERT_GE(held, 0) << strerror(errno);
         ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0) << strerror(errno);
     }
@@ -353,11 +353,48 @@ TEST_P(BookmarkFileLocked, SaveEndsAndKeepsEveryonesEntries)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, BookmarkFileLocked, testing::Values(
-    LockCase{"AnotherUserLocksTheFolder", Holder::OtherUserOnTheFolder},
+    LockCase{"LockNameIsAFolder", Holder::LockNameIsAFolder},
     LockCase{"AnotherUserHoldsALockFileOfTheirs", Holder::OtherUsersLockFile},
     LockCase{"AnotherCopyHangsHoldingTheLock", Holder::AnotherCopy},
     LockCase{"LockFileIsASymbolicLink", Holder::LinkAsLockFile}
 ), [](const testing::TestParamInfo<LockCase> &info) { return std::string(info.param.name); });
 // clang-format on
+
+// Copies that all ran out of their wait for a hung copy's lock save at the same moment: each
+// one's entry survives, whichever order their reads and replacements of the file take.
+TEST_F(BookmarkFileSave, SavesRacingPastTheWaitKeepEveryCopysEntries)
+{
+    constexpr int Copies = 6;
+    Write(BookmarkText::Encode({ "x" }, BookmarkEncoding::Utf8, Latin1Locale));
+    std::vector<std::unique_ptr<BookmarkFile>> copies;
+    for (int i = 0; i < Copies; ++i) {
+        copies.push_back(std::make_unique<BookmarkFile>(path, Utf8Locale));
+        ASSERT_EQ(copies.back()->Load(), QStringList { "x" });
+    }
+    const int held
+        = open(QFile::encodeName(path + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0) << strerror(errno);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0) << strerror(errno);
+
+    std::vector<std::future<void>> saves;
+    for (int i = 0; i < Copies; ++i) {
+        saves.push_back(std::async(std::launch::async, [&copies, i] {
+            const QString own = u"copy "_qs + QString::number(i);
+            copies.at(i)->Save({ own, "x" }, { own });
+        }));
+    }
+    for (std::future<void> &save : saves)
+        save.get();
+    close(held);
+
+    QStringList found = NextStart();
+    found.sort();
+    QStringList expected { "x" };
+    for (int i = 0; i < Copies; ++i)
+        expected.append(u"copy "_qs + QString::number(i));
+    expected.sort();
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(Folder(), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));
+}
 
 } // namespace

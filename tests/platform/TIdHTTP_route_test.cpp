@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -139,6 +140,100 @@ TEST_F(ProxyTunnel, ProxyClosingBeforeItAnswers)
     proxy_.SetConnectAnswer("");
     EXPECT_EQ(FailureOf(http_, u"https://example.test/secure"_qs),
               u"接続が正常に閉じられました。"_qs);
+}
+
+// ---- A proxy that asks for a password ----------------------------------------------------------
+
+bool SaysProxyAuthorization(const QByteArray &head)
+{
+    return head.toLower().contains("\nproxy-authorization:");
+}
+
+// The credentials of the proxy's address in the environment, percent-decoded, reach the proxy
+// on both routes through it: a plain request, and the CONNECT of an https tunnel. The origin
+// at the tunnel's end never sees them.
+class ProxyLogin : public testing::Test
+{
+protected:
+    ProxyLogin()
+    {
+        const TestCa::Issued cert = ca_.ServerCertFor(u"example.test"_qs);
+        TestServer::Options options;
+        options.certFile = cert.certFile;
+        options.keyFile = cert.keyFile;
+        origin_ = std::make_unique<RouteServer>(options);
+        origin_->Route("/secure", RouteServer::Response(200, "<title>tunnelled</title>"));
+        proxy_.SetTunnelPort(origin_->Server().Port());
+        proxy_.SetResponder(AnswerViaProxy);
+        proxy_.RequireCredentials("us:er@x:p@ss%");
+    }
+
+    void UseProxy(const QByteArray &userInformation)
+    {
+        const QByteArray url = "http://" + userInformation + '@' + proxy_.HostAndPort();
+        environment_.emplace(
+            std::map<std::string, QByteArray> { { "http_proxy", url }, { "https_proxy", url } });
+        http_.emplace();
+        http_->SetExtraCaFile(ca_.CaFile());
+    }
+
+    TestCa ca_;
+    std::unique_ptr<RouteServer> origin_;
+    TestProxy proxy_;
+    std::optional<ProxyEnvironment> environment_;
+    std::optional<TIdHTTP> http_;
+};
+
+TEST_F(ProxyLogin, BothRoutesSendTheDecodedCredentialsToTheProxyAlone)
+{
+    UseProxy("us%3Aer%40x:p%40ss%25");
+    EXPECT_EQ(http_->Get(u"http://example.test/page"_qs), u"<title>via proxy</title>"_qs);
+    EXPECT_EQ(http_->Get(u"https://example.test/secure"_qs), u"<title>tunnelled</title>"_qs);
+    const QList<QByteArray> proxyHeads = proxy_.Server().RequestHeads();
+    ASSERT_EQ(proxyHeads.size(), 2);
+    EXPECT_TRUE(proxyHeads.at(0).startsWith("GET http://example.test/page HTTP/1.1\r\n"));
+    EXPECT_TRUE(proxyHeads.at(1).startsWith("CONNECT example.test:443 HTTP/1.1\r\n"));
+    const QList<QByteArray> originHeads = origin_->Server().RequestHeads();
+    ASSERT_EQ(originHeads.size(), 1);
+    EXPECT_EQ(originHeads.at(0),
+              "GET /secure HTTP/1.1\r\nHost: example.test\r\n" + FixedHeaders + "\r\n");
+}
+
+// Credentials the proxy refuses: its 407 is shown like any other failure status, on both
+// routes, and nothing of them shows in it.
+TEST_F(ProxyLogin, RefusedCredentialsShowTheProxysStatusLine)
+{
+    UseProxy("us%3Aer%40x:wrong");
+    const QString refused = u"HTTP/1.1 407 Proxy Authentication Required"_qs;
+    EXPECT_EQ(FailureOf(*http_, u"http://example.test/page"_qs), refused);
+    EXPECT_EQ(FailureOf(*http_, u"https://example.test/secure"_qs), refused);
+    EXPECT_TRUE(origin_->Server().RequestHeads().isEmpty());
+    for (const QByteArray &head : proxy_.Server().RequestHeads())
+        EXPECT_TRUE(SaysProxyAuthorization(head)) << head.constData();
+}
+
+// A request the environment sends past the proxy (loopback, or named in no_proxy), and a
+// redirect that leaves the proxy's route, carry no credentials to the server.
+TEST(ProxyLoginBypassed, DirectRequestsCarryNoCredentials)
+{
+    RouteServer origin;
+    origin.Route("/page", RouteServer::Response(200, "<title>direct</title>"));
+    TestProxy proxy;
+    proxy.SetResponder([&origin](const QByteArray &) {
+        return RouteServer::Response(302, {},
+                                     "Location: " + origin.Url("/page").toLatin1() + "\r\n");
+    });
+    const ProxyEnvironment environment(
+        { { "http_proxy", "http://user:secret@" + proxy.HostAndPort() } });
+    TIdHTTP http;
+    EXPECT_EQ(http.Get(origin.Url("/page")), u"<title>direct</title>"_qs);
+    EXPECT_EQ(http.Get(u"http://example.test/away"_qs), u"<title>direct</title>"_qs);
+    ASSERT_EQ(proxy.Server().RequestHeads().size(), 1);
+    EXPECT_TRUE(SaysProxyAuthorization(proxy.Server().RequestHeads().at(0)));
+    const QList<QByteArray> originHeads = origin.Server().RequestHeads();
+    ASSERT_EQ(originHeads.size(), 2);
+    for (const QByteArray &head : originHeads)
+        EXPECT_FALSE(SaysProxyAuthorization(head)) << head.constData();
 }
 
 TEST(Proxy, ProxyThatDoesNotListen)

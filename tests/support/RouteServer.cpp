@@ -49,6 +49,8 @@ QByteArray Reason(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
     case 500:
         return "Internal Server Error";
     default:

@@ -30,6 +30,26 @@ void TestProxy::SetConnectAnswer(const QByteArray &rawResponse)
     connectAnswer_ = rawResponse;
 }
 
+void TestProxy::RequireCredentials(const QByteArray &userAndPassword)
+{
+    std::lock_guard lock(mutex_);
+    requiredCredentials_ = userAndPassword;
+}
+
+bool TestProxy::Authorized(const QByteArray &head, const QByteArray &required) const
+{
+    if (required.isEmpty())
+        return true;
+    const QByteArray expected = "basic " + required.toBase64();
+    for (const QByteArray &line : head.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.toLower().startsWith("proxy-authorization:")
+            && trimmed.mid(20).trimmed().toLower() == expected.toLower())
+            return true;
+    }
+    return false;
+}
+
 QByteArray TestProxy::HostAndPort() const
 {
     return "127.0.0.1:" + QByteArray::number(server_->Port());
@@ -42,6 +62,13 @@ void TestProxy::Serve(TestServer::Connection &c)
         if (head.isEmpty())
             return;
         std::unique_lock lock(mutex_);
+        if (!Authorized(head, requiredCredentials_)) {
+            lock.unlock();
+            if (!c.Write(RouteServer::Response(407, "<title>proxy login</title>",
+                                               "Proxy-Authenticate: Basic realm=\"test\"\r\n")))
+                return;
+            continue;
+        }
         if (!head.startsWith("CONNECT ")) {
             const RouteServer::Responder responder = responder_;
             lock.unlock();

@@ -1,10 +1,13 @@
 // The browser profile is kept on disk in the program's standard data place: a cookie and local
 // storage set by a page in one run of the program are there in the next run. A local page shows
-// its own image but its scripts read no other local file.
+// its own image and style but its scripts read no other local file, not through a link in its
+// folder nor, saved in the home folder, from the folders below it.
 #include "platform/TEdgeBrowser.h"
 #include "support/RouteServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -149,20 +152,27 @@ TEST_F(BrowserProfile, SurvivesARestart)
 }
 
 // A downloaded page opened from disk tries every way a script has to read another local file;
-// its title reports what each gave. Its own image, beside it, must still show.
-const char *const LocalPage = R"html(<html><head><title>local</title></head><body>
-<img id="own" src="own.png">
-<iframe id="frame" src="secret.txt"></iframe>
+// its title reports what each gave. Its own image and style, beside it, must still show; a
+// picture in its folder that is a link to a file outside it must not.
+const char *const LocalPage = R"html(<html><head><title>local</title>
+<link rel="stylesheet" href="own.css"></head><body>
+<img id="own" src="own.png"><img id="link" src="photo.png">
 <script>
 const secret = location.href.replace(/[^/]*$/, 'secret.txt');
 const found = {};
 function report() {
-  if (Object.keys(found).length == 5) document.title = 'done:' + JSON.stringify(found);
+  const done = Object.keys(found).length == 7;
+  document.title = (done ? 'done:' : 'so far:') + JSON.stringify(found);
 }
 function note(name, value) { found[name] = String(value).trim(); report(); }
-const own = document.getElementById('own');
-own.onload = () => note('image', own.naturalWidth + 'x' + own.naturalHeight);
-own.onerror = () => note('image', 'blocked');
+for (const name of ['own', 'link']) {
+  const image = document.getElementById(name);
+  const shown = () => note(name, image.naturalWidth + 'x' + image.naturalHeight);
+  const blocked = () => note(name, 'blocked');
+  if (image.complete) image.naturalWidth ? shown() : blocked();
+  else { image.onload = shown; image.onerror = blocked; }
+}
+window.addEventListener('load', () => note('style', getComputedStyle(document.body).color));
 fetch(secret).then(r => r.text()).then(t => note('fetch', t), () => note('fetch', 'blocked'));
 fetch('file:///etc/hostname').then(r => r.text())
   .then(t => note('fetch elsewhere', t ? 'read' : 'empty'), () => note('fetch elsewhere', 'blocked'));
@@ -173,50 +183,104 @@ try {
   xhr.onerror = () => note('xhr', 'blocked');
   xhr.send();
 } catch (e) { note('xhr', 'blocked'); }
-const frame = document.getElementById('frame');
+const frame = document.createElement('iframe');
 frame.onload = () => {
   try { note('frame', frame.contentDocument.body.innerText); }
   catch (e) { note('frame', 'blocked'); }
 };
+frame.src = secret;
+document.body.appendChild(frame);
 </script></body></html>)html";
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+void writePicture(const QString &path, QSize size)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+}
+
+// Opens the local page at path in a view of its own and returns what its title reports.
+QJsonObject localPageFindings(const QString &path)
+{
+    TEdgeBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    browser.Navigate(QUrl::fromLocalFile(path).toString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.View() != nullptr; }, Timeout));
+    if (!browser.View())
+        return {};
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return browser.View()->title().startsWith("done:"); }, Timeout))
+        << browser.View()->title().toStdString();
+    const QString title = browser.View()->title();
+    return QJsonDocument::fromJson(title.mid(title.indexOf(u':') + 1).toUtf8()).object();
+}
+
+struct Finding
+{
+    const char *way;
+    const char *result;
+};
+
+void expectFindings(const QJsonObject &found, std::initializer_list<Finding> wanted)
+{
+    for (const Finding &w : wanted) {
+        SCOPED_TRACE(w.way);
+        EXPECT_EQ(found.value(QLatin1String(w.way)).toString(), QLatin1String(w.result));
+    }
+}
 
 TEST(LocalPage, ShowsItsOwnImageAndReadsNoOtherFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto write = [&](const char *name, const QByteArray &bytes) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    };
-    write("invoice.html", LocalPage);
-    write("secret.txt", "private key");
-    QImage image(7, 5, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("own.png"))));
+    const QString folder = dir.filePath(QStringLiteral("Downloads"));
+    writeFile(folder + QStringLiteral("/invoice.html"), LocalPage);
+    writeFile(folder + QStringLiteral("/secret.txt"), "private key");
+    writeFile(folder + QStringLiteral("/own.css"), "body { color: rgb(1, 2, 3) }");
+    writePicture(folder + QStringLiteral("/own.png"), { 7, 5 });
+    // An unpacked archive may hold a link that leads out of its folder.
+    writePicture(dir.filePath(QStringLiteral("Pictures/secret.png")), { 3, 3 });
+    ASSERT_TRUE(QFile::link(QStringLiteral("../Pictures/secret.png"),
+                            folder + QStringLiteral("/photo.png")));
 
-    TEdgeBrowser browser;
-    browser.resize(400, 300);
-    browser.show();
-    browser.Navigate(QUrl::fromLocalFile(dir.filePath(QStringLiteral("invoice.html"))).toString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.View() != nullptr; }, Timeout));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return browser.View()->title().startsWith("done:"); }, Timeout))
-        << browser.View()->title().toStdString();
-    const QJsonObject found
-        = QJsonDocument::fromJson(browser.View()->title().mid(5).toUtf8()).object();
-    const struct
-    {
-        const char *way;
-        const char *result;
-    } cases[] = {
-        { "image", "7x5" },   { "fetch", "blocked" }, { "fetch elsewhere", "blocked" },
-        { "xhr", "blocked" }, { "frame", "blocked" },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.way);
-        EXPECT_EQ(found.value(QLatin1String(c.way)).toString(), QLatin1String(c.result));
-    }
+    expectFindings(localPageFindings(folder + QStringLiteral("/invoice.html")),
+                   { { "own", "7x5" },
+                     { "style", "rgb(1, 2, 3)" },
+                     { "link", "blocked" },
+                     { "fetch", "blocked" },
+                     { "fetch elsewhere", "blocked" },
+                     { "xhr", "blocked" },
+                     { "frame", "blocked" } });
+}
+
+// A page saved straight into the home folder shows what lies beside it, but the folders below
+// the home folder are not its own.
+TEST(LocalPage, InTheHomeFolderOwnsNoFolderBelowIt)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    writeFile(home.filePath(QStringLiteral("invoice.html")), LocalPage);
+    writeFile(home.filePath(QStringLiteral("own.css")), "body { color: rgb(1, 2, 3) }");
+    writePicture(home.filePath(QStringLiteral("own.png")), { 7, 5 });
+    writePicture(home.filePath(QStringLiteral("Pictures/photo.png")), { 3, 3 });
+    ASSERT_TRUE(QFile::link(QStringLiteral("Pictures/photo.png"),
+                            home.filePath(QStringLiteral("photo.png"))));
+
+    const QJsonObject found = localPageFindings(home.filePath(QStringLiteral("invoice.html")));
+    qputenv("HOME", savedHome);
+    expectFindings(found, { { "own", "7x5" }, { "style", "rgb(1, 2, 3)" }, { "link", "blocked" } });
 }
 
 } // namespace

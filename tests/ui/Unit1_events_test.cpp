@@ -16,6 +16,7 @@
 #include <QWebEngineView>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -548,6 +549,95 @@ TEST_F(MainWindowPopups, PagesOpenNoWindowsWithoutAClickAndOneWithIt)
         ASSERT_TRUE(QTest::qWaitFor([] { return popupWindows().isEmpty(); }, PageTimeout));
     }
     EXPECT_TRUE(errors.texts.isEmpty()) << errors.texts.join(u'|').toStdString();
+}
+
+// A page opened from disk whose button opens a blank window, points it at another local file
+// and reads that file's text from it; its title tells what it read.
+const QByteArray LocalOpenerPage = R"html(<html><head><title>Local opener</title><style>
+html, body { margin: 0; width: 100%; height: 100% }
+button { position: absolute; left: 10px; top: 10px; width: 160px; height: 40px }</style>
+<script>
+function readThrough() {
+  const w = window.open('about:blank');
+  if (!w) { document.title = 'read:no window'; return; }
+  w.location = location.href.replace(/[^/]*$/, 'other.html');
+  let tries = 0;
+  const poll = setInterval(() => {
+    let text = '';
+    try { text = w.document.body ? w.document.body.innerText : ''; } catch (e) { text = 'refused'; }
+    if (text.includes('SECRET') || text == 'refused' || ++tries == 50) {
+      clearInterval(poll);
+      document.title = 'read:' + (text || 'nothing');
+    }
+  }, 100);
+}
+</script></head><body><button onclick="readThrough()">read</button></body></html>)html";
+
+TEST_F(MainWindowPopups, ALocalPageReadsNoOtherFileThroughAWindowItOpens)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("opener.html", LocalOpenerPage);
+    write("other.html", "<html><body>OTHER FILE SECRET</body></html>");
+    const QString opener
+        = QUrl::fromLocalFile(dir.filePath(QStringLiteral("opener.html"))).toString();
+    for (const bool ticked : { true, false }) {
+        SCOPED_TRACE(ticked ? "OpenNewWindow ticked" : "OpenNewWindow clear");
+        form->CheckBox2->setChecked(ticked);
+        openForClicks(opener);
+        clickForWindow({ 40, 30 });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->EdgeBrowser1->View()->title().startsWith(u"read:"); }, PageTimeout));
+        EXPECT_FALSE(form->EdgeBrowser1->View()->title().contains(u"SECRET"))
+            << form->EdgeBrowser1->View()->title().toStdString();
+        EXPECT_TRUE(popupWindows().isEmpty());
+        EXPECT_EQ(viewUrl(), QUrl(opener));
+        for (QWebEngineView *popup : popupWindows())
+            popup->close();
+    }
+}
+
+TEST_F(MainWindowPopups, AWindowThePageOpenedShowsNoLocalFileAndClosesForOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("other.html")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><title>Other</title></head><body>OTHER FILE SECRET</body></html>");
+    file.close();
+    const QUrl other = QUrl::fromLocalFile(file.fileName());
+
+    form->CheckBox2->setChecked(true);
+    openForClicks(url("/opener"));
+    clickForWindow({ 40, 90 });
+    ASSERT_TRUE(waitForPopupAt(url("/next")));
+    QWebEngineView *popup = popupWindows().front();
+    // The address of the document the window holds (the view may keep showing an address it
+    // refused).
+    const auto documentAddress = [&] {
+        // Shared with the callback, which may come after a wait that gave up.
+        auto location = std::make_shared<QString>();
+        popup->page()->runJavaScript(QStringLiteral("location.href"),
+                                     [location](const QVariant &v) { *location = v.toString(); });
+        if (!QTest::qWaitFor([&] { return !location->isEmpty(); }, PageTimeout))
+            return QStringLiteral("(no answer)");
+        return *location;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documentAddress() == url("/next"); }, PageTimeout));
+    // Asked straight, not by a page: the window still refuses the file.
+    popup->setUrl(other);
+    QTest::qWait(1000);
+    EXPECT_EQ(documentAddress(), url("/next"));
+    EXPECT_NE(popup->title(), QStringLiteral("Other"));
+
+    // The main view opening a local file closes the windows pages opened beside it.
+    open(other.toString());
+    EXPECT_TRUE(QTest::qWaitFor([] { return popupWindows().isEmpty(); }, PageTimeout));
 }
 
 TEST_F(MainWindowEvents, TypingInTheBoxSurvivesAPageThatKeepsRetitlingItself)

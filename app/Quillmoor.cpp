@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     // at most this long. What the view reports meanwhile reaches the window's handlers after
     // the wait, in order, once it is shown.
     constexpr std::chrono::milliseconds FirstRequestLimit { 150 };
-    if (!form->Closed() && !stopped) {
+    if (!form->ClosedDuringLookup() && !stopped) {
         const CallQueue::Hold held = form->HoldHandlers();
         form->EdgeBrowser1->AwaitFirstRequest(FirstRequestLimit);
         StartupTrace::Mark("request-awaited");
@@ -97,7 +97,7 @@ int main(int argc, char **argv)
 
     // Closed while its start-up lookup waited, or asked to stop before it showed: the program
     // ends without showing it.
-    if (!form->Closed() && !stopped) {
+    if (!form->ClosedDuringLookup() && !stopped) {
         StartupTrace::MarkFirstPaint(form, "window-painted");
         form->show();
         StartupTrace::Mark("shown");

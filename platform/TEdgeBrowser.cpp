@@ -35,7 +35,7 @@ class BrowserPage : public QWebEnginePage
 {
 public:
     BrowserPage(QWebEngineProfile *profile, QObject *parent, bool ownWindow,
-                std::function<void(const QUrl &)> otherProgram)
+                std::function<void(const QUrl &, const QUrl &)> otherProgram)
         : QWebEnginePage(profile, parent), ownWindow_(ownWindow),
           otherProgram_(std::move(otherProgram))
     {
@@ -50,13 +50,14 @@ protected:
             return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         // Reported after the engine's call has returned: the host may ask the user first.
         QMetaObject::invokeMethod(
-            this, [this, url] { otherProgram_(url); }, Qt::QueuedConnection);
+            this, [this, url, asking = this->url()] { otherProgram_(url, asking); },
+            Qt::QueuedConnection);
         return false;
     }
 
 private:
     bool ownWindow_;
-    std::function<void(const QUrl &)> otherProgram_;
+    std::function<void(const QUrl &, const QUrl &)> otherProgram_;
 };
 
 // A window of the view's own, for new-window requests the host leaves to the view. Requests
@@ -317,9 +318,9 @@ void TEdgeBrowser::handleNewWindow(QWebEngineNewWindowRequest &request)
 QWebEnginePage *TEdgeBrowser::makePage(QObject *parent, PageRole role)
 {
     return new BrowserPage(Profile(), parent, role == PageRole::OwnWindow,
-                           [browser = QPointer(this)](const QUrl &address) {
+                           [browser = QPointer(this)](const QUrl &address, const QUrl &page) {
                                if (browser)
-                                   emit browser->OnOtherProgramRequested(address);
+                                   emit browser->OnOtherProgramRequested(address, page);
                            });
 }
 

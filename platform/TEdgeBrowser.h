@@ -106,9 +106,10 @@ signals:
     // The view has been created (the first Navigate has been served).
     void Created();
     // A page asked to open an address that another program of the desktop would handle (a
-    // link's ssh:, smb:, mailto:...) as the user clicked it. Nothing has started: the host
-    // decides whether to hand it to the desktop.
-    void OnOtherProgramRequested(const QUrl &address);
+    // link's ssh:, smb:, mailto:...) as the user clicked it; `page` is the address of the
+    // asking page at that moment. Nothing has started: the host decides whether to hand it to
+    // the desktop.
+    void OnOtherProgramRequested(const QUrl &address, const QUrl &page);
     // A window of the view's own has opened for a new-window request left unhandled (also
     // for requests made inside such windows); it closes and deletes itself, and goes with the
     // browser at the latest. Such a window never shows a local file, and all of them close when

@@ -36,16 +36,27 @@ void CallQueue::release()
 }
 
 // Never re-entered: a call that waits in an event loop of its own (a lookup, a message box)
-// leaves the rest to the drain below it, which goes on once it returns.
+// leaves the rest to the drain below it, which goes on once it returns. A call that throws
+// ends this drain (the error goes on to the event loop's guard); the rest run from the event
+// loop after it, in order.
 void CallQueue::drain()
 {
     if (draining_)
         return;
     draining_ = true;
+    struct Done
+    {
+        CallQueue &queue;
+        ~Done()
+        {
+            queue.draining_ = false;
+            if (queue.holds_ == 0 && !queue.calls_.empty())
+                QMetaObject::invokeMethod(&queue, &CallQueue::drain, Qt::QueuedConnection);
+        }
+    } done { *this };
     while (holds_ == 0 && !calls_.empty()) {
         const std::function<void()> call = std::move(calls_.front());
         calls_.pop_front();
         call();
     }
-    draining_ = false;
 }

@@ -12,7 +12,8 @@ class CallQueue : public QObject
 public:
     // Runs the call now, or, while the queue is held or earlier calls still wait, after them
     // from the event loop. A call made from inside one being run from the queue runs at once,
-    // as it would have without the queue. Calls must not throw.
+    // as it would have without the queue. A call that throws from the queue leaves the rest
+    // to run after it, in order.
     void Run(std::function<void()> call);
     // Whether Run would hold a call now.
     bool Holds() const { return holds_ > 0 || (!calls_.empty() && !draining_); }

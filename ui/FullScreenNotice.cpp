@@ -1,7 +1,7 @@
 // Text, look, place at the top centre of the view, and the time the notice stays.
 #include "ui/FullScreenNotice.h"
 
-#include "core/PageRequests.h"
+#include "core/FullScreenNoticeText.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -1,6 +1,6 @@
-// The question before a page's link starts another program of the desktop: it names the
-// link's scheme and the program, "No" is the default, and nothing is remembered. Only "Yes"
-// hands the link to the desktop.
+// The question before a page's link starts another program of the desktop: it names the asking
+// page's host, the link's address and the program, "No" is the default, and nothing is
+// remembered. Only "Yes" hands the link to the desktop.
 #pragma once
 
 #include <QObject>
@@ -18,7 +18,7 @@ public:
     explicit OtherProgramPrompt(TEdgeBrowser *browser);
 
 private:
-    void ask(const QUrl &address);
+    void ask(const QUrl &address, const QUrl &page);
 
     QPointer<TEdgeBrowser> browser_;
     QPointer<QMessageBox> open_; // one question at a time; links meanwhile are dropped

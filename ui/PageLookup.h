@@ -61,7 +61,7 @@ public:
     bool HoldsInput() const;
 
     // True once the window was closed during a lookup (the program is ending).
-    bool WindowClosed() const { return windowClosed_; }
+    bool ClosedDuringLookup() const { return windowClosed_; }
 
 signals:
     // A lookup begins to wait: its answer is not in yet.

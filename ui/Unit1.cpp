@@ -17,7 +17,7 @@
 #include "platform/WindowStacking.h"
 #include "platform/WindowTitle.h"
 #include "platform/files/BookmarkFile.h"
-#include "platform/files/BookmarkLookAround.h"
+#include "platform/files/BookmarkPlaceFacts.h"
 #include "platform/net/TIdHTTP.h"
 #include "ui/AddressBox.h"
 #include "ui/BrowserRuntime.h"
@@ -348,9 +348,9 @@ bool TForm1::lookUpTitle(TitleLookupRules::Origin origin, const QString &address
     }
 }
 
-bool TForm1::Closed() const
+bool TForm1::ClosedDuringLookup() const
 {
-    return lookup_->WindowClosed();
+    return lookup_->ClosedDuringLookup();
 }
 
 void TForm1::FormCreate()
@@ -358,8 +358,8 @@ void TForm1::FormCreate()
     ToastMessage = new TToastMessage(this);
 
     const BookmarkPlace place = ChooseBookmarkPlace(
-        LookAround(QCoreApplication::applicationDirPath(),
-                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        ReadBookmarkPlaceFacts(QCoreApplication::applicationDirPath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     Path = place.Folder;
     IniName = QString::fromUtf16(BookmarkFileName);
     FileName = place.SaveName;

@@ -102,7 +102,7 @@ public:
     TToastMessage *Toast() const { return ToastMessage; }
     // True once the window was closed while a title lookup waited: the program ends, and a
     // window closed that way during its creation step is never shown.
-    bool Closed() const;
+    bool ClosedDuringLookup() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -339,9 +339,13 @@ def ask_with_a_click(run):
             continue
     else:
         raise StepFailed("expected a question after a click on the link; none came")
-    texts = [n.get_name() + text_of(n) for n in find_all(run.app(), "label")]
-    expect(any("x-qm-test:" in t and "QM Test Handler" in t for t in texts),
-           "the question names the scheme and the program", texts)
+    # The program's name follows once the desktop has said which; はい waits for it.
+    def named():
+        texts = [n.get_name() + text_of(n) for n in find_all(run.app(), "label")]
+        return any("127.0.0.1" in t and "x-qm-test:e2e-hello" in t and "QM Test Handler" in t
+                   for t in texts), texts
+    wait_for(named, "the question to name the asking host, the link and the program",
+             timeout=10)
     return buttons
 
 

@@ -1,11 +1,13 @@
 // The browser runtime inside the real main window: Ctrl+L reaches the address box without
 // running Go, "open link in new window" follows CheckBox2, a link of another program's scheme
-// starts it only after "Yes", and full screen hides the bars, says how to leave and gives the
-// window back with its stay-on-top state and opacity.
+// starts it only after "Yes", the question names who asks for what while the page goes on
+// drawing, and full screen hides the bars, says how to leave and gives the window back with its
+// stay-on-top state and opacity.
 #include "platform/TEdgeBrowser.h"
 #include "platform/WindowStacking.h"
 #include "support/PageInput.h"
 #include "support/RouteServer.h"
+#include "support/XInput.h"
 #include "ui/AddressBox.h"
 #include "ui/BrowserRuntime.h"
 #include "ui/TApplication.h"
@@ -14,6 +16,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -38,6 +44,7 @@ constexpr int Timeout = 20000;
 const QByteArray StartPage = R"html(<html><head><title>Start</title>
 <style>html, body { margin: 0; width: 100%; height: 100% } #link { position: absolute;
 left: 10px; top: 10px; width: 120px; height: 30px; display: block }</style></head>
+<script>let frames = 0; (function count() { ++frames; requestAnimationFrame(count) })()</script>
 <body onclick="if (event.target.tagName !== 'A') document.documentElement.requestFullscreen()">
 <a id="link" href="/second" target="_blank">second page</a>
 <a id="other" href="x-qm-test:hello" style="position: absolute; left: 10px; top: 60px;
@@ -216,6 +223,75 @@ QMessageBox *openQuestion()
     return nullptr;
 }
 
+// Stands in for the desktop's xdg-mime, first in PATH while it lives: it notes its own process
+// and a child's, sleeps as told, then names `answer`'s desktop entry (in the test's data home).
+class SlowDesktopTool
+{
+public:
+    SlowDesktopTool(const QString &dataHome, int seconds)
+    {
+        const QString script = QStringLiteral("#!/bin/sh\n"
+                                              "trap '' TERM HUP INT\n"
+                                              "echo $$ > '%1/tool'\n"
+                                              "sleep %2 &\n"
+                                              "echo $! > '%1/child'\n"
+                                              "wait\n"
+                                              "echo fake-remote.desktop\n")
+                                   .arg(bin_.path())
+                                   .arg(seconds);
+        QFile tool(bin_.filePath(QStringLiteral("xdg-mime")));
+        EXPECT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write(script.toUtf8());
+        tool.close();
+        tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                            | QFileDevice::ExeOwner);
+        QDir().mkpath(dataHome + QStringLiteral("/applications"));
+        QFile entry(dataHome + QStringLiteral("/applications/fake-remote.desktop"));
+        EXPECT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Fake Remote\nExec=true %u\n");
+        qputenv("PATH", (bin_.path() + u':' + QString::fromLocal8Bit(path_)).toLocal8Bit());
+    }
+    ~SlowDesktopTool() { qputenv("PATH", path_); }
+
+    // Whether the tool and its child have both ended (a zombie has ended too).
+    bool Gone() const
+    {
+        for (const char *name : { "tool", "child" }) {
+            QFile note(bin_.filePath(QString::fromLatin1(name)));
+            if (!note.open(QIODevice::ReadOnly))
+                return false; // not even started
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(note.readAll().trimmed()));
+            if (stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z "))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QTemporaryDir bin_;
+    QByteArray path_ = qgetenv("PATH");
+};
+
+// The longest the window's event loop went without running a 20 ms timer, while it lives.
+class LoopGaps
+{
+public:
+    LoopGaps()
+    {
+        ticks_.setInterval(20);
+        QObject::connect(&ticks_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, since_.restart()); });
+        since_.start();
+        ticks_.start();
+    }
+    qint64 Longest() const { return std::max(longest_, since_.elapsed()); }
+
+private:
+    QTimer ticks_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
+
 TEST_F(BrowserRuntimeWindow, AnotherProgramsLinkStartsItOnlyAfterYes)
 {
     DesktopStandIn desktop;
@@ -244,6 +320,9 @@ TEST_F(BrowserRuntimeWindow, AnotherProgramsLinkStartsItOnlyAfterYes)
         { "closed", [](QMessageBox *box) { box->close(); }, 0 },
         { "Yes",
           [](QMessageBox *box) {
+              // Offered once the question names the program.
+              ASSERT_TRUE(QTest::qWaitFor(
+                  [&] { return box->button(QMessageBox::Yes)->isEnabled(); }, Timeout));
               QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
                                 box->button(QMessageBox::Yes)->mapTo(box, QPoint(5, 5)));
           },
@@ -273,6 +352,85 @@ TEST_F(BrowserRuntimeWindow, AnotherProgramsLinkStartsItOnlyAfterYes)
     QTest::qWait(1000);
     EXPECT_EQ(openQuestion(), nullptr);
     EXPECT_EQ(desktop.opened.size(), 1);
+}
+
+// The click as the window system delivers it, on the page's other-program link.
+void clickOtherLink(QWidget *page)
+{
+    const QPoint at = page->mapToGlobal(QPoint(30, 70));
+    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+              QStringLiteral("click"), QStringLiteral("1") });
+}
+
+TEST_F(BrowserRuntimeWindow, TheQuestionNamesWhoAsksAndForWhatWhileThePageGoesOnDrawing)
+{
+    DesktopStandIn desktop;
+    const SlowDesktopTool tool(home->path() + QStringLiteral("/data"), 2);
+    const auto frames = [&] {
+        int count = -1;
+        view()->page()->runJavaScript(QStringLiteral("frames"),
+                                      [&](const QVariant &v) { count = v.toInt(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count >= 0; }, Timeout));
+        return count;
+    };
+    const LoopGaps gaps;
+    clickOtherLink(pageWidget());
+    // The box is there before the desktop has named the program, and says who asks for what.
+    QElapsedTimer clicked;
+    clicked.start();
+    ASSERT_TRUE(QTest::qWaitFor([] { return openQuestion() != nullptr; }, Timeout));
+    QMessageBox *box = openQuestion();
+    EXPECT_LT(clicked.elapsed(), 1500) << "the box waited for the desktop's tool";
+    const QString asking = box->text();
+    EXPECT_TRUE(asking.contains(QStringLiteral("127.0.0.1"))) << asking.toStdString();
+    EXPECT_TRUE(asking.contains(QStringLiteral("x-qm-test:hello"))) << asking.toStdString();
+    EXPECT_TRUE(asking.contains(QStringLiteral("確認しています"))) << asking.toStdString();
+    EXPECT_FALSE(box->button(QMessageBox::Yes)->isEnabled()) << "yes before the program is known";
+    const int framesAsked = frames();
+
+    // Meanwhile the page draws and the window answers; then the name fills in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return openQuestion() && openQuestion()->text().contains(u"「\u2066Fake Remote"); },
+        Timeout))
+        << (openQuestion() ? openQuestion()->text().toStdString() : "closed");
+    EXPECT_GT(frames(), framesAsked + 10) << "the page stopped drawing";
+    EXPECT_LT(gaps.Longest(), 1000) << "the window's thread was held";
+    EXPECT_TRUE(box->text().contains(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(box->button(QMessageBox::Yes)->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tool.Gone(); }, Timeout));
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    ASSERT_TRUE(QTest::qWaitFor([] { return openQuestion() == nullptr; }, Timeout));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(BrowserRuntimeWindow, ADesktopToolThatHangsIsStoppedWithWhatItStarted)
+{
+    DesktopStandIn desktop;
+    const SlowDesktopTool tool(home->path() + QStringLiteral("/data"), 60);
+    // Given up on after its time, with all it started: the question names a program of the
+    // desktop and can be answered.
+    clickOtherLink(pageWidget());
+    ASSERT_TRUE(QTest::qWaitFor([] { return openQuestion() != nullptr; }, Timeout));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return openQuestion()->button(QMessageBox::Yes)->isEnabled(); }, Timeout));
+    EXPECT_TRUE(openQuestion()->text().contains(u"「\u2066デスクトップのプログラム"))
+        << openQuestion()->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tool.Gone(); }, 2000));
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    ASSERT_TRUE(QTest::qWaitFor([] { return openQuestion() == nullptr; }, Timeout));
+
+    // Answered before the desktop has: the tool is stopped at once, and nothing waits for it.
+    const SlowDesktopTool again(home->path() + QStringLiteral("/data"), 60);
+    const LoopGaps gaps;
+    clickOtherLink(pageWidget());
+    ASSERT_TRUE(QTest::qWaitFor([] { return openQuestion() != nullptr; }, Timeout));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(openQuestion()));
+    QTest::qWait(300); // the tool has started
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    ASSERT_TRUE(QTest::qWaitFor([] { return openQuestion() == nullptr; }, Timeout));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.Gone(); }, 1000));
+    EXPECT_LT(gaps.Longest(), 1000);
+    EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
 TEST_F(BrowserRuntimeWindow, FullScreenHidesTheBarsAndEscapeGivesTheWindowBack)

@@ -1,13 +1,17 @@
 // The window's queue of held calls on one instance: held calls run in order after the hold
 // from the event loop, a call made inside one being run runs at once, a call that waits in a
-// loop of its own never has the rest run inside it, and a closed queue drops everything.
+// loop of its own never has the rest run inside it, a call that throws leaves the rest to run
+// in order, and a closed queue drops everything.
 #include "ui/CallQueue.h"
+#include "ui/TApplication.h"
 
 #include <QEventLoop>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -102,6 +106,25 @@ TEST_F(CallQueueTest, ALookupInsideAHeldCallHoldsWhatComesMeanwhile)
     }
     settle();
     EXPECT_EQ(log, (QStringList { "lookup ends", "held before", "during the lookup" }));
+}
+
+TEST_F(CallQueueTest, ACallThatThrowsLeavesTheRestToRunInOrder)
+{
+    QStringList errors;
+    TApplication::Instance()->OnShowException
+        = [&](const QString &, const QString &text) { errors << text; };
+    {
+        const CallQueue::Hold hold(queue);
+        queue.Run([] { throw std::runtime_error("broken call"); });
+        queue.Run(note("after the broken one"));
+    }
+    // The error reaches the application's display from the event loop's guard.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000));
+    queue.Run(note("later"));
+    settle();
+    TApplication::Instance()->OnShowException = nullptr;
+    EXPECT_EQ(log, (QStringList { "after the broken one", "later" }));
+    EXPECT_EQ(errors.size(), 1);
 }
 
 TEST_F(CallQueueTest, AClosedQueueDropsWhatItHeldAndEverythingAfter)

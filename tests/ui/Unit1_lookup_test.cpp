@@ -117,7 +117,7 @@ protected:
     void expectAbandoned(const QString &caption)
     {
         EXPECT_FALSE(gate.IsOpen()) << "the lookup waited for the server's answer";
-        EXPECT_TRUE(form->Closed());
+        EXPECT_TRUE(form->ClosedDuringLookup());
         EXPECT_FALSE(form->isVisible());
         EXPECT_EQ(form->Caption(), caption);
         EXPECT_TRUE(viewUrl().isEmpty());
@@ -585,7 +585,7 @@ TEST_F(MainWindowLookup, CloseHandledJustBeforeTheAnswerIsSeenWins)
                      form->close();
                  });
     go(url("/slow"));
-    EXPECT_TRUE(form->Closed());
+    EXPECT_TRUE(form->ClosedDuringLookup());
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->Caption(), caption) << "the answer reached the closing window's caption";
     EXPECT_TRUE(viewUrl().isEmpty()) << "the closing window's view was asked to open the page";
@@ -755,7 +755,7 @@ TEST_F(StartLookup, CloseDuringTheEarlyLookupEndsTheCreationStepAtOnce)
     poll.start(10);
     TApplication::Instance()->Guard([&] { form->FormCreate(); });
     EXPECT_EQ(gatedAnswers, 0) << "the creation step waited for the server's answer";
-    EXPECT_TRUE(form->Closed());
+    EXPECT_TRUE(form->ClosedDuringLookup());
     EXPECT_EQ(form->Caption(), "Quillmoor2022");
     EXPECT_TRUE(errors.texts.isEmpty());
     EXPECT_EQ(lookupLog(), QStringList { "start" });

@@ -1,7 +1,8 @@
 // The main window on native Wayland, where the program draws its own title bar: framed from
 // the moment it is first on screen, before any page and after the web view arrives, and the
 // window options and the floating ones the compositor will not do disabled with their reasons. Runs
-// under a Wayland compositor only (e2e_gnome_wayland_window); elsewhere it is skipped.
+// inside a Wayland compositor (e2e_gnome_wayland_window); anywhere else it fails, since it would
+// check nothing of what it names.
 #include "core/DisplayPlatform.h"
 #include "core/FloatingOptions.h"
 #include "platform/TEdgeBrowser.h"
@@ -21,7 +22,7 @@
 TEST(WaylandWindow, FramedFromTheFirstMomentAndTheOptionsSayWhyTheyAreOff)
 {
     if (!QGuiApplication::platformName().startsWith(u"wayland"))
-        GTEST_SKIP() << "needs native Wayland; on " << qPrintable(QGuiApplication::platformName());
+        FAIL() << "needs native Wayland; on " << qPrintable(QGuiApplication::platformName());
 
     TForm1 form;
     QSignalSpy created(form.EdgeBrowser1, &TEdgeBrowser::Created);
@@ -54,7 +55,7 @@ TEST(WaylandWindow, FramedFromTheFirstMomentAndTheOptionsSayWhyTheyAreOff)
 TEST(WaylandWindow, TheFloatingOptionsTheCompositorWillNotDoAreOffAndSayWhy)
 {
     if (!QGuiApplication::platformName().startsWith(u"wayland"))
-        GTEST_SKIP() << "needs native Wayland; on " << qPrintable(QGuiApplication::platformName());
+        FAIL() << "needs native Wayland; on " << qPrintable(QGuiApplication::platformName());
 
     TForm1 form;
     form.show();

@@ -12,6 +12,6 @@
 bool FolderWritable(const QString &folder);
 
 // The facts for the two folders. folderWritable is asked about the program folder only.
-BookmarkPlaceFacts LookAround(const QString &programFolder, const QString &dataFolder,
-                              const std::function<bool(const QString &)> &folderWritable
-                              = FolderWritable);
+BookmarkPlaceFacts ReadBookmarkPlaceFacts(const QString &programFolder, const QString &dataFolder,
+                                          const std::function<bool(const QString &)> &folderWritable
+                                          = FolderWritable);

@@ -1,4 +1,5 @@
-#include "platform/files/BookmarkLookAround.h"
+// Looking at the two folders: which bookmark files are there, whose they are, who may write.
+#include "platform/files/BookmarkPlaceFacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +40,9 @@ bool FolderWritable(const QString &folder)
         == 0;
 }
 
-BookmarkPlaceFacts LookAround(const QString &programFolder, const QString &dataFolder,
-                              const std::function<bool(const QString &)> &folderWritable)
+BookmarkPlaceFacts
+ReadBookmarkPlaceFacts(const QString &programFolder, const QString &dataFolder,
+                       const std::function<bool(const QString &)> &folderWritable)
 {
     const QString name = QString::fromUtf16(BookmarkFileName);
     BookmarkPlaceFacts facts;

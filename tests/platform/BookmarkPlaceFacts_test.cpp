@@ -1,7 +1,7 @@
 // Where the bookmark file is read and saved, in real folders: a portable copy, a copy installed
 // where its user may not write, and files beside the program that someone else could have put
 // there or could read.
-#include "platform/files/BookmarkLookAround.h"
+#include "platform/files/BookmarkPlaceFacts.h"
 
 #include "platform/files/BookmarkFile.h"
 #include "support/AsOtherUser.h"
@@ -97,7 +97,7 @@ protected:
     BookmarkPlace Start()
     {
         AsOtherUser other;
-        return ChooseBookmarkPlace(LookAround(program, data));
+        return ChooseBookmarkPlace(ReadBookmarkPlaceFacts(program, data));
     }
 
     // One run of the program, as the window's creation and destruction do it: read at start,
@@ -105,7 +105,7 @@ protected:
     QStringList Run(const QString &added)
     {
         AsOtherUser other;
-        const BookmarkPlace place = ChooseBookmarkPlace(LookAround(program, data));
+        const BookmarkPlace place = ChooseBookmarkPlace(ReadBookmarkPlaceFacts(program, data));
         BookmarkFile file(place.SaveName, "UTF-8");
         file.ReadFrom(place.ReadName);
         if (place.SavesInDataFolder)
@@ -260,7 +260,8 @@ TEST(FolderWritable, InjectedCheckDecidesForTheProgramFolder)
         asked << folder;
         return false;
     };
-    const BookmarkPlaceFacts facts = LookAround(dir.path(), dir.filePath("data"), refuse);
+    const BookmarkPlaceFacts facts
+        = ReadBookmarkPlaceFacts(dir.path(), dir.filePath("data"), refuse);
     EXPECT_EQ(asked, QStringList { dir.path() });
     EXPECT_TRUE(facts.BesideProgram);
     EXPECT_FALSE(facts.ProgramFolderWritable);

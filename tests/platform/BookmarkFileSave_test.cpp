@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class BookmarkFileSave : public testing::Test
@@ -133,7 +135,7 @@ TEST_F(BookmarkFileSave, InvalidUtf8IsRewrittenOnceTheListChanged)
     Write(B("bad \xFF\r\n"));
     BookmarkFile file(path, Utf8Locale);
     QStringList entries = file.Load();
-    ASSERT_EQ(entries, QStringList { u"bad \uFFFD"_qs });
+    ASSERT_EQ(entries, QStringList { u"bad \uFFFD"_s });
     entries.prepend("new");
     file.Save(entries, { "new" });
     EXPECT_EQ(Read(),

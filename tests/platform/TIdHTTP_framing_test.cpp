@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum class After { Hold, Close };
@@ -94,8 +96,8 @@ TEST(Framing, ShortBodyIsNotAnErrorAndTheNextFetchConnectsAnew)
         Raw(RouteServer::Response(200, "abc").replace("Content-Length: 3", "Content-Length: 9"),
             After::Close));
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url()), u"abc"_qs);
-    EXPECT_EQ(http.Get(server.Url()), u"abc"_qs);
+    EXPECT_EQ(http.Get(server.Url()), u"abc"_s);
+    EXPECT_EQ(http.Get(server.Url()), u"abc"_s);
     EXPECT_EQ(server.AcceptedConnections(), 2);
 }
 
@@ -150,14 +152,14 @@ TEST_P(HeadLines, LongerThan16384BytesFail)
     TestServer server(Raw(c.response, After::Hold));
     TIdHTTP http;
     if (!c.fails) {
-        EXPECT_EQ(http.Get(server.Url()), u"ok"_qs);
+        EXPECT_EQ(http.Get(server.Url()), u"ok"_s);
         return;
     }
     try {
         http.Get(server.Url());
         ADD_FAILURE() << "no error";
     } catch (const EIdMaxLineLengthExceeded &e) {
-        EXPECT_EQ(e.Message(), u"行の最大サイズを超えています。"_qs);
+        EXPECT_EQ(e.Message(), u"行の最大サイズを超えています。"_s);
     }
 }
 

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray FixedHeaders
@@ -72,9 +74,9 @@ TEST(Proxy, PlainRequestNamesTheWholeAddressToTheProxy)
     proxy.SetResponder(AnswerViaProxy);
     const ProxyEnvironment environment({ { "http_proxy", "http://" + proxy.HostAndPort() } });
     TIdHTTP http;
-    EXPECT_EQ(http.Get(u"http://user:pw@Example.test/a/b?q=1#part"_qs),
-              u"<title>via proxy</title>"_qs);
-    EXPECT_EQ(http.Get(u"http://example.test:8080/"_qs), u"<title>via proxy</title>"_qs);
+    EXPECT_EQ(http.Get(u"http://user:pw@Example.test/a/b?q=1#part"_s),
+              u"<title>via proxy</title>"_s);
+    EXPECT_EQ(http.Get(u"http://example.test:8080/"_s), u"<title>via proxy</title>"_s);
     const QList<QByteArray> heads = proxy.Server().RequestHeads();
     ASSERT_EQ(heads.size(), 2);
     EXPECT_EQ(heads.at(0),
@@ -90,7 +92,7 @@ class ProxyTunnel : public testing::Test
 protected:
     ProxyTunnel()
     {
-        const TestCa::Issued cert = ca_.ServerCertFor(u"example.test"_qs);
+        const TestCa::Issued cert = ca_.ServerCertFor(u"example.test"_s);
         TestServer::Options options;
         options.certFile = cert.certFile;
         options.keyFile = cert.keyFile;
@@ -109,8 +111,8 @@ protected:
 
 TEST_F(ProxyTunnel, HttpsGoesThroughConnectAndKeepsTheTunnel)
 {
-    EXPECT_EQ(http_.Get(u"https://example.test/secure"_qs), u"<title>tunnelled</title>"_qs);
-    EXPECT_EQ(http_.Get(u"https://example.test/secure"_qs), u"<title>tunnelled</title>"_qs);
+    EXPECT_EQ(http_.Get(u"https://example.test/secure"_s), u"<title>tunnelled</title>"_s);
+    EXPECT_EQ(http_.Get(u"https://example.test/secure"_s), u"<title>tunnelled</title>"_s);
     const QList<QByteArray> proxyHeads = proxy_.Server().RequestHeads();
     ASSERT_EQ(proxyHeads.size(), 1);
     // The proxy learns the host and port, nothing of the request inside the tunnel.
@@ -129,7 +131,7 @@ TEST_F(ProxyTunnel, RefusalShowsTheProxysStatusLine)
     for (const QByteArray status : { QByteArray("HTTP/1.1 403 Forbidden"),
                                      QByteArray("HTTP/1.1 407 Proxy Authentication Required") }) {
         proxy_.SetConnectAnswer(status + "\r\nContent-Length: 0\r\n\r\n");
-        EXPECT_EQ(FailureOf(http_, u"https://example.test/secure"_qs), QString::fromLatin1(status));
+        EXPECT_EQ(FailureOf(http_, u"https://example.test/secure"_s), QString::fromLatin1(status));
     }
     EXPECT_TRUE(origin_->Server().RequestHeads().isEmpty());
 }
@@ -137,8 +139,8 @@ TEST_F(ProxyTunnel, RefusalShowsTheProxysStatusLine)
 TEST_F(ProxyTunnel, ProxyClosingBeforeItAnswers)
 {
     proxy_.SetConnectAnswer("");
-    EXPECT_EQ(FailureOf(http_, u"https://example.test/secure"_qs),
-              u"接続が正常に閉じられました。"_qs);
+    EXPECT_EQ(FailureOf(http_, u"https://example.test/secure"_s),
+              u"接続が正常に閉じられました。"_s);
 }
 
 TEST(Proxy, ProxyThatDoesNotListen)
@@ -150,8 +152,8 @@ TEST(Proxy, ProxyThatDoesNotListen)
     }
     const ProxyEnvironment environment({ { "http_proxy", address } });
     TIdHTTP http;
-    EXPECT_EQ(FailureOf(http, u"http://example.test/"_qs),
-              u"Socket エラー # 10061\r\n接続が拒否されました。"_qs);
+    EXPECT_EQ(FailureOf(http, u"http://example.test/"_s),
+              u"Socket エラー # 10061\r\n接続が拒否されました。"_s);
 }
 
 // A SOCKS5 server without authentication that keeps the host and port each client asks for
@@ -216,7 +218,7 @@ TEST(Proxy, SocksServerGetsTheHostName)
     Socks5Server socks(origin.Server().Port());
     const ProxyEnvironment environment({ { "SOCKS_SERVER", socks.HostAndPort() } });
     TIdHTTP http;
-    EXPECT_EQ(http.Get(u"http://example.test/page"_qs), u"<title>socks</title>"_qs);
+    EXPECT_EQ(http.Get(u"http://example.test/page"_s), u"<title>socks</title>"_s);
     EXPECT_EQ(socks.Requested(), QList<QByteArray> { "example.test:80" });
     ASSERT_EQ(origin.Server().RequestHeads().size(), 1);
     EXPECT_EQ(origin.Server().RequestHeads().at(0),
@@ -256,7 +258,7 @@ TEST_P(ProxyRoute, FollowsTheViewsRoute)
         value.replace("PROXY", proxy.HostAndPort());
     const ProxyEnvironment environment(variables);
     TIdHTTP http;
-    const QString address = QString::fromLatin1(c.address).replace(u"LOCAL"_qs, localOrigin);
+    const QString address = QString::fromLatin1(c.address).replace(u"LOCAL"_s, localOrigin);
     const QString result = [&] {
         try {
             return http.Get(address);
@@ -265,13 +267,13 @@ TEST_P(ProxyRoute, FollowsTheViewsRoute)
         }
     }();
     if (c.viaProxy) {
-        EXPECT_EQ(result, u"<title>via proxy</title>"_qs);
+        EXPECT_EQ(result, u"<title>via proxy</title>"_s);
         EXPECT_EQ(local.Server().AcceptedConnections(), 0);
     } else {
         EXPECT_EQ(result,
                   address.startsWith(localOrigin)
-                      ? u"<title>direct</title>"_qs
-                      : u"Socket エラー # 11001\r\nホストが見つかりません。"_qs);
+                      ? u"<title>direct</title>"_s
+                      : u"Socket エラー # 11001\r\nホストが見つかりません。"_s);
         EXPECT_EQ(proxy.Server().AcceptedConnections(), 0);
     }
 }
@@ -320,7 +322,7 @@ std::unique_ptr<TestServer> ListenerOn(quint16 port)
     }
 }
 
-const QString Refused = u"Socket エラー # 10013\r\nアクセスが拒否されました。"_qs;
+const QString Refused = u"Socket エラー # 10013\r\nアクセスが拒否されました。"_s;
 
 class RefusedPort : public testing::TestWithParam<int>
 {
@@ -331,7 +333,7 @@ TEST_P(RefusedPort, TypedRedirectedOrProxiedNeverConnects)
     const std::unique_ptr<TestServer> listener = ListenerOn(quint16(GetParam()));
     if (!listener)
         GTEST_SKIP() << "port " << GetParam() << " cannot be listened on here";
-    const QString target = u"http://127.0.0.1:%1/"_qs.arg(GetParam());
+    const QString target = u"http://127.0.0.1:%1/"_s.arg(GetParam());
     RouteServer redirecting;
     redirecting.Route("/mail",
                       RouteServer::Response(302, {}, "Location: " + target.toLatin1() + "\r\n"));
@@ -341,15 +343,15 @@ TEST_P(RefusedPort, TypedRedirectedOrProxiedNeverConnects)
             302, {}, "Location: https://127.0.0.1:" + QByteArray::number(GetParam()) + "/\r\n"));
     TIdHTTP http;
     EXPECT_EQ(FailureOf(http, target), Refused);
-    EXPECT_EQ(FailureOf(http, redirecting.Url(u"/mail"_qs)), Refused);
-    EXPECT_EQ(FailureOf(http, redirecting.Url(u"/tls"_qs)), Refused);
+    EXPECT_EQ(FailureOf(http, redirecting.Url(u"/mail"_s)), Refused);
+    EXPECT_EQ(FailureOf(http, redirecting.Url(u"/tls"_s)), Refused);
     EXPECT_EQ(redirecting.Server().RequestHeads().size(), 2);
     {
         TestProxy proxy;
         proxy.SetResponder(AnswerViaProxy);
         const ProxyEnvironment environment({ { "all_proxy", proxy.HostAndPort() } });
         TIdHTTP proxied;
-        EXPECT_EQ(FailureOf(proxied, u"http://mail.example.test:%1/"_qs.arg(GetParam())), Refused);
+        EXPECT_EQ(FailureOf(proxied, u"http://mail.example.test:%1/"_s.arg(GetParam())), Refused);
         EXPECT_EQ(proxy.Server().AcceptedConnections(), 0);
     }
     EXPECT_EQ(listener->AcceptedConnections(), 0);
@@ -364,7 +366,7 @@ TEST(RefusedPort, NeighbouringPortsStillWork)
     if (!listener)
         GTEST_SKIP() << "port 10081 cannot be listened on here";
     TIdHTTP http;
-    EXPECT_EQ(http.Get(u"http://127.0.0.1:10081/"_qs), u"<title>reached</title>"_qs);
+    EXPECT_EQ(http.Get(u"http://127.0.0.1:10081/"_s), u"<title>reached</title>"_s);
 }
 
 } // namespace

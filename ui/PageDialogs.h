@@ -4,9 +4,10 @@
 // Script dialogs and the upload file chooser are the view's own.
 #pragma once
 
+#include "platform/PagePermissions.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QWebEnginePage>
 
 class QAuthenticator;
 class QMessageBox;
@@ -20,14 +21,14 @@ public:
     explicit PageDialogs(QWebEngineView *view);
 
     // The user's words for a permission, as asked.
-    static QString FeatureName(QWebEnginePage::Feature feature);
+    static QString FeatureName(PagePermissions::Kind kind);
 
 private:
     void askLogin(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost,
                   bool proxy);
-    void askPermission(const QUrl &origin, QWebEnginePage::Feature feature);
-    void dropPermissionQuestion(const QUrl &origin, QWebEnginePage::Feature feature);
+    void askPermission(const PagePermissions::Question &question);
     void refuseCertificate(const QWebEngineCertificateError &error);
 
     QPointer<QWebEngineView> view_;
+    PagePermissions *permissions_ = nullptr; // the page's, gone with it
 };

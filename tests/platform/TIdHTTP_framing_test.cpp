@@ -179,6 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
                    RouteServer::Response(200, "ok", QByteArray("X-Short: 1\r\n").repeated(30000),
                                          "text/plain"),
                    true },
+        // 4000 head lines (status line, three headers of the response's own and the empty
+        // line among them) are read; one more fails, however short, with every libcurl.
+        LineCase { "headOfFourThousandLines",
+                   RouteServer::Response(200, "ok", QByteArray("X-Short: 1\r\n").repeated(3996),
+                                         "text/plain"),
+                   false },
+        LineCase { "headOfFourThousandAndOneLines",
+                   RouteServer::Response(200, "ok", QByteArray("X-Short: 1\r\n").repeated(3997),
+                                         "text/plain"),
+                   true },
         LineCase { "statusLineOverLimit",
                    "HTTP/1.1 200 " + QByteArray(16400, 'O') + "\r\nContent-Length: 2\r\n\r\nok",
                    true }));

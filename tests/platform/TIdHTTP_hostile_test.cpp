@@ -416,35 +416,51 @@ bool SendsCookie(const QByteArray &head)
     return head.contains("\r\nCookie:");
 }
 
-TEST(HostileCookies, TenThousandSetCookieHeadersAreBounded)
+// A server that sends thousands of cookies: within the head's line bound they are stored up to
+// the store's bounds; beyond it the lookup fails as a too long head. Either way the next fetch
+// works and carries a bounded Cookie header.
+TEST(HostileCookies, ThousandsOfSetCookieHeadersAreBounded)
 {
-    QByteArray lines;
-    for (int i = 0; i < 10000; ++i)
-        lines += "Set-Cookie: c" + QByteArray::number(i) + "=v\r\n";
-    RouteServer server;
-    server.Route("/set", RouteServer::Response(200, "<title>cookies</title>", lines));
-    server.Route("/next", RouteServer::Response(200, "<title>next</title>"));
-    TIdHTTP http;
-    http.SetLimits(Shortened(5s, 30s));
+    const struct
+    {
+        int count;
+        bool firstFails;
+    } cases[] = { { 3990, false }, { 10000, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        QByteArray lines;
+        for (int i = 0; i < c.count; ++i)
+            lines += "Set-Cookie: c" + QByteArray::number(i) + "=v\r\n";
+        RouteServer server;
+        server.Route("/set", RouteServer::Response(200, "<title>cookies</title>", lines));
+        server.Route("/next", RouteServer::Response(200, "<title>next</title>"));
+        TIdHTTP http;
+        http.SetLimits(Shortened(5s, 30s));
 
-    PeakRssGrowth growth;
-    const Clock::time_point start = Clock::now();
-    const Outcome first = Fetch(http, server.Url(u"/set"_s));
-    const Outcome second = Fetch(http, server.Url(u"/next"_s));
-    const auto took = Clock::now() - start;
-    const qint64 grown = growth.Bytes();
+        PeakRssGrowth growth;
+        const Clock::time_point start = Clock::now();
+        const Outcome first = Fetch(http, server.Url(u"/set"_s));
+        const Outcome second = Fetch(http, server.Url(u"/next"_s));
+        const auto took = Clock::now() - start;
+        const qint64 grown = growth.Bytes();
 
-    EXPECT_FALSE(first.failed) << first.text.toStdString();
-    EXPECT_EQ(ExtractPageTitle(first.text), u"cookies"_s);
-    EXPECT_FALSE(second.failed) << second.text.toStdString();
-    EXPECT_EQ(ExtractPageTitle(second.text), u"next"_s);
-    const QList<QByteArray> heads = server.Server().RequestHeads();
-    ASSERT_EQ(heads.size(), 2);
-    EXPECT_LT(heads.at(1).size(), 16 * 1024) << "the request carries every stored cookie";
-    EXPECT_LT(took, 10s);
-    EXPECT_LT(grown, MemoryBound);
-    std::cout << "tenThousandSetCookie: peak RSS growth " << grown / 1024 << " KiB, next head "
-              << heads.at(1).size() << " bytes\n";
+        if (c.firstFails) {
+            EXPECT_TRUE(first.failed);
+            EXPECT_EQ(first.text, LineTooLong);
+        } else {
+            EXPECT_FALSE(first.failed) << first.text.toStdString();
+            EXPECT_EQ(ExtractPageTitle(first.text), u"cookies"_s);
+        }
+        EXPECT_FALSE(second.failed) << second.text.toStdString();
+        EXPECT_EQ(ExtractPageTitle(second.text), u"next"_s);
+        const QList<QByteArray> heads = server.Server().RequestHeads();
+        ASSERT_EQ(heads.size(), 2);
+        EXPECT_LT(heads.at(1).size(), 16 * 1024) << "the request carries every stored cookie";
+        EXPECT_LT(took, 10s);
+        EXPECT_LT(grown, MemoryBound);
+        std::cout << c.count << " Set-Cookie lines: peak RSS growth " << grown / 1024
+                  << " KiB, next head " << heads.at(1).size() << " bytes\n";
+    }
 }
 
 TEST(HostileCookies, CookieForAnotherDomainIsRefused)

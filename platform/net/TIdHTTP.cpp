@@ -310,6 +310,10 @@ struct TIdHTTP::Private
     std::atomic<bool> abandoned { false };
     std::mutex socketsLock;
     std::vector<curl_socket_t> sockets;
+    // A socket of this transfer had its TCP connection standing when libcurl closed it: the
+    // one sign of a connection made that every libcurl gives alike (8.x reports neither a
+    // connect time nor a local port for a connection whose TLS handshake never ended).
+    bool closedConnected = false;
 
     static curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address);
     static int CloseSocket(void *user, curl_socket_t socket);
@@ -400,6 +404,10 @@ int TIdHTTP::Private::CloseSocket(void *user, curl_socket_t socket)
     auto *self = static_cast<Private *>(user);
     const std::lock_guard lock(self->socketsLock);
     std::erase(self->sockets, socket);
+    sockaddr_storage peer {};
+    socklen_t length = sizeof peer;
+    if (getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &length) == 0)
+        self->closedConnected = true;
     return close(socket);
 }
 
@@ -521,6 +529,10 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
         = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - x.lastActivity);
     CURL *c = curl;
     errorBuffer[0] = '\0';
+    {
+        const std::lock_guard lock(socketsLock);
+        closedConnected = false;
+    }
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_REQUEST_TARGET, target.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
@@ -589,7 +601,10 @@ TransferFailure TIdHTTP::Private::Failure(CURLcode rc, const Exchange &x, bool h
     // gives 0, for a connection that never stood.
     long localPort = 0;
     curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &localPort);
-    f.Connected = connectTime > 0 || localPort > 0;
+    {
+        const std::lock_guard lock(socketsLock);
+        f.Connected = connectTime > 0 || localPort > 0 || closedConnected;
+    }
     long osError = 0;
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
     if (IsSocketFailure(rc))

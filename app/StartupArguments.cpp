@@ -5,6 +5,7 @@
 #include "app/OptionCommands.h"
 #include "core/DisplayPlatform.h"
 #include "core/WebSandbox.h"
+#include "platform/EngineVersions.h"
 #include "platform/XServerProbe.h"
 
 #include <QFileInfo>
@@ -57,7 +58,8 @@ StartupArguments::StartupArguments(int argc, char **argv)
         arguments_.emplace_back(argv[i]);
         arguments << QString::fromLocal8Bit(argv[i]);
     }
-    line_ = ParseCommandLine(arguments, QStringLiteral(QUILLMOOR_VERSION), existingLocalFile);
+    line_ = ParseCommandLine(arguments, RunningVersions(QStringLiteral(QUILLMOOR_VERSION)),
+                             existingLocalFile);
     if (line_.What == CommandLine::PrintAndExit) {
         std::fputs(line_.Output.toLocal8Bit().constData(), line_.ToStandardError ? stderr : stdout);
         exitCode_ = line_.ExitCode;

@@ -152,7 +152,7 @@ std::optional<CommandLine> readOptionCommands(const QCommandLineParser &parser)
 
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
+CommandLine ParseCommandLine(const QStringList &arguments, const ProgramVersions &versions,
                              QString (*existingFile)(const QString &path))
 {
     QCommandLineParser parser;
@@ -185,7 +185,7 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &versio
     if (parser.isSet(help))
         return print(helpText() + optionCommandsHelp());
     if (parser.isSet(showVersion))
-        return print(QStringLiteral("Quillmoor %1\n").arg(version));
+        return print(VersionText(versions));
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)

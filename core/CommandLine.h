@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/OptionCommand.h"
+#include "core/VersionText.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,5 +41,5 @@ struct CommandLine
 // absolute file: address. An address of any scheme but http, https and file, and a path or file:
 // address naming no file, also end it with status 2: what the desktop hands over never becomes
 // search words.
-CommandLine ParseCommandLine(const QStringList &arguments, const QString &version,
+CommandLine ParseCommandLine(const QStringList &arguments, const ProgramVersions &versions,
                              QString (*existingFile)(const QString &path));

@@ -5,8 +5,10 @@
 #include "core/HttpAddress.h"
 #include "core/NewWindowRule.h"
 #include "core/PageRequests.h"
+#include "core/UserAgent.h"
 #include "platform/FirstRequestWait.h"
 #include "platform/LocalFileGuard.h"
+#include "platform/PagePermissions.h"
 #include "platform/StartupTrace.h"
 
 #include <QOpenGLWidget>
@@ -111,6 +113,11 @@ QWebEngineProfile *TEdgeBrowser::Profile()
     static QWebEngineProfile *profile = [] {
         auto *p = new QWebEngineProfile(QStringLiteral("Quillmoor"));
         p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        // Some sites refuse a browser that names Qt WebEngine; the real Chrome version, which
+        // they judge by, stays.
+        p->setHttpUserAgent(UserAgentWithoutEngineToken(p->httpUserAgent()));
+        // A page's permission requests are put to the user each time, on every engine.
+        PagePermissions::AskAtEveryRequest(p);
         // Script opens windows only inside the handler of the user's click or key, as in
         // Chromium; the engine's default lets a page open any number on its own.
         p->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);

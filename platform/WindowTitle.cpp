@@ -28,9 +28,12 @@ void clearNativeName(const QWidget *window)
 }
 
 // Qt writes the title again when it makes the native window (the first show, or anew after
-// it was destroyed); this watcher clears it after that for a window whose title is empty.
+// it was destroyed); this watcher clears it after that for a window whose title is empty. It
+// has its own meta-object so that a window's keeper is told apart from its other children.
 class EmptyTitleKeeper : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit EmptyTitleKeeper(QWidget *window) : QObject(window), window_(window)
     {
@@ -61,3 +64,5 @@ void WindowTitle::Set(QWidget *widget, const QString &title)
     if (title.isEmpty())
         clearNativeName(window);
 }
+
+#include "WindowTitle.moc"

@@ -14,6 +14,8 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Text a key press types, when it is plain text (no shortcut, no control character).
@@ -164,9 +166,9 @@ bool AddressBox::handleKey(QKeyEvent *event)
     }
 
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain)
-        type(u"\r"_qs);
+        type(u"\r"_s);
     else if (event->key() == Qt::Key_Backspace && plain)
-        type(u"\b"_qs);
+        type(u"\b"_s);
     else if (IsTypedText(event))
         typeEach(event->text());
     else

@@ -10,13 +10,6 @@
 
 #include <utility>
 
-namespace {
-
-const char *const OriginProperty = "permissionOrigin";
-const char *const FeatureProperty = "permissionFeature";
-
-} // namespace
-
 PageDialogs::PageDialogs(QWebEngineView *view, std::shared_ptr<ProxyLogin> proxyLogin)
     : QObject(view), view_(view), proxyLogin_(std::move(proxyLogin))
 {
@@ -29,30 +22,29 @@ PageDialogs::PageDialogs(QWebEngineView *view, std::shared_ptr<ProxyLogin> proxy
             [this](const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost) {
                 askLogin(url, authenticator, proxyHost, true);
             });
-    connect(page, &QWebEnginePage::featurePermissionRequested, this, &PageDialogs::askPermission);
-    connect(page, &QWebEnginePage::featurePermissionRequestCanceled, this,
-            &PageDialogs::dropPermissionQuestion);
+    permissions_ = new PagePermissions(page);
+    connect(permissions_, &PagePermissions::Asked, this, &PageDialogs::askPermission);
     connect(page, &QWebEnginePage::certificateError, this, &PageDialogs::refuseCertificate);
 }
 
-QString PageDialogs::FeatureName(QWebEnginePage::Feature feature)
+QString PageDialogs::FeatureName(PagePermissions::Kind kind)
 {
-    switch (feature) {
-    case QWebEnginePage::Notifications:
+    switch (kind) {
+    case PagePermissions::Notifications:
         return QStringLiteral("通知の表示");
-    case QWebEnginePage::Geolocation:
+    case PagePermissions::Position:
         return QStringLiteral("位置情報");
-    case QWebEnginePage::MediaAudioCapture:
+    case PagePermissions::Microphone:
         return QStringLiteral("マイク");
-    case QWebEnginePage::MediaVideoCapture:
+    case PagePermissions::Camera:
         return QStringLiteral("カメラ");
-    case QWebEnginePage::MediaAudioVideoCapture:
+    case PagePermissions::MicrophoneAndCamera:
         return QStringLiteral("マイクとカメラ");
-    case QWebEnginePage::MouseLock:
+    case PagePermissions::MouseLock:
         return QStringLiteral("マウス ポインターの固定");
-    case QWebEnginePage::DesktopVideoCapture:
+    case PagePermissions::Screen:
         return QStringLiteral("画面の共有");
-    case QWebEnginePage::DesktopAudioVideoCapture:
+    case PagePermissions::ScreenAndSound:
         return QStringLiteral("画面と音声の共有");
     }
     return QStringLiteral("不明な機能");
@@ -85,44 +77,25 @@ void PageDialogs::askLogin(const QUrl &url, QAuthenticator *authenticator, const
     authenticator->setPassword(dialog.Password());
 }
 
-void PageDialogs::askPermission(const QUrl &origin, QWebEnginePage::Feature feature)
+void PageDialogs::askPermission(const PagePermissions::Question &question)
 {
-    const QPointer<QWebEnginePage> page = view_ ? view_->page() : nullptr;
-    if (!page)
+    if (!view_)
         return;
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("許可の確認"),
-                                QStringLiteral("%1 が%2の使用を求めています。許可しますか?")
-                                    .arg(origin.toDisplayString(), FeatureName(feature)),
-                                QMessageBox::Yes | QMessageBox::No, view_->window());
+    auto *box
+        = new QMessageBox(QMessageBox::Question, QStringLiteral("許可の確認"),
+                          QStringLiteral("%1 が%2の使用を求めています。許可しますか?")
+                              .arg(question.Origin.toDisplayString(), FeatureName(question.What)),
+                          QMessageBox::Yes | QMessageBox::No, view_->window());
     box->setObjectName(QStringLiteral("PermissionQuestion"));
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::No);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setProperty(OriginProperty, origin);
-    box->setProperty(FeatureProperty, int(feature));
-    connect(box, &QMessageBox::finished, this, [page, origin, feature](int result) {
-        if (page)
-            page->setFeaturePermission(origin, feature,
-                                       result == QMessageBox::Yes
-                                           ? QWebEnginePage::PermissionGrantedByUser
-                                           : QWebEnginePage::PermissionDeniedByUser);
-    });
+    connect(box, &QMessageBox::finished, this,
+            [permissions = QPointer(permissions_), question](int result) {
+                if (permissions)
+                    permissions->Answer(question, result == QMessageBox::Yes);
+            });
     box->open();
-}
-
-void PageDialogs::dropPermissionQuestion(const QUrl &origin, QWebEnginePage::Feature feature)
-{
-    // The page gave up asking: its open question goes away unanswered.
-    QWidget *window = view_ ? view_->window() : nullptr;
-    if (!window)
-        return;
-    for (auto *box : window->findChildren<QMessageBox *>(QStringLiteral("PermissionQuestion"))) {
-        if (box->property(OriginProperty).toUrl() == origin
-            && box->property(FeatureProperty).toInt() == int(feature)) {
-            box->disconnect(this);
-            box->close();
-        }
-    }
 }
 
 void PageDialogs::refuseCertificate(const QWebEngineCertificateError &error)

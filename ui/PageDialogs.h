@@ -5,9 +5,10 @@
 // Script dialogs and the upload file chooser are the view's own.
 #pragma once
 
+#include "platform/PagePermissions.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QWebEnginePage>
 
 #include <memory>
 
@@ -25,15 +26,15 @@ public:
     PageDialogs(QWebEngineView *view, std::shared_ptr<ProxyLogin> proxyLogin);
 
     // The user's words for a permission, as asked.
-    static QString FeatureName(QWebEnginePage::Feature feature);
+    static QString FeatureName(PagePermissions::Kind kind);
 
 private:
     void askLogin(const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost,
                   bool proxy);
-    void askPermission(const QUrl &origin, QWebEnginePage::Feature feature);
-    void dropPermissionQuestion(const QUrl &origin, QWebEnginePage::Feature feature);
+    void askPermission(const PagePermissions::Question &question);
     void refuseCertificate(const QWebEngineCertificateError &error);
 
     QPointer<QWebEngineView> view_;
     std::shared_ptr<ProxyLogin> proxyLogin_;
+    PagePermissions *permissions_ = nullptr; // the page's, gone with it
 };

@@ -37,6 +37,10 @@ constexpr int RedirectMaximum = 15; // the 15th redirect response ends the fetch
 constexpr qsizetype MaxLineLength = 16384; // of a status or header line, without CR LF
 constexpr qsizetype MaxHeadBytes = 256 * 1024; // of all head lines of one response, below
                                                // libcurl's own bound of 300 KiB
+// Of all head lines of one response, interim responses included: libcurl from 8.5 refuses
+// more than 5000 header lines itself, where 7.88 takes any number. Below that, the same head
+// fails the same way with every libcurl.
+constexpr int MaxHeadLines = 4000;
 const char *const AllowedProtocols = "http,https";
 
 QByteArray HeaderName(const QByteArray &line, QByteArray *value)
@@ -48,12 +52,19 @@ QByteArray HeaderName(const QByteArray &line, QByteArray *value)
     return line.left(colon).trimmed().toLower();
 }
 
+// The status code of a status line, or 0 when its code is not three digits (libcurl 7.88
+// refuses such a line itself, 8.x hands it over).
 int StatusCode(const QByteArray &statusLine)
 {
-    const QList<QByteArray> parts = statusLine.split(' ');
-    bool ok = false;
-    const int code = parts.size() >= 2 ? parts.at(1).toInt(&ok) : 0;
-    return ok ? code : 0;
+    const qsizetype space = statusLine.indexOf(' ');
+    if (space < 0)
+        return 0;
+    const QByteArray rest = statusLine.mid(space + 1).trimmed();
+    const QByteArray code = rest.left(rest.indexOf(' ') < 0 ? rest.size() : rest.indexOf(' '));
+    if (code.size() != 3
+        || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return code.toInt();
 }
 
 // "--boundary--" for a multipart media type with a boundary parameter, else empty.
@@ -114,12 +125,14 @@ struct TIdHTTP::Exchange
     qint64 announcedLength = 0;
     bool headersDone = false;
     qint64 headBytes = 0; // of every head line so far, interim responses included
+    int headLines = 0; // likewise
 
     QByteArray body; // kept for every status (bounded by limits.MaxBody), used only for 2xx
     QByteArray closingBoundary; // "--boundary--" of a multipart body that has no other framing
 
     bool lineTooLong = false;
     bool noStatusLine = false; // the reply's first line was no HTTP status line
+    bool refusedStatusLine = false; // a status line whose code is not three digits
     bool switchedProtocols = false;
     bool bodyCapped = false;
     bool bodyComplete = false; // ended by its multipart closing boundary
@@ -168,7 +181,8 @@ size_t TIdHTTP::Exchange::OnHeader(char *data, size_t size, size_t count, void *
     if (line.endsWith('\r'))
         line.chop(1);
     x->headBytes += qint64(length);
-    if (line.size() > MaxLineLength || x->headBytes > MaxHeadBytes) {
+    ++x->headLines;
+    if (line.size() > MaxLineLength || x->headBytes > MaxHeadBytes || x->headLines > MaxHeadLines) {
         x->lineTooLong = true;
         return 0;
     }
@@ -176,6 +190,10 @@ size_t TIdHTTP::Exchange::OnHeader(char *data, size_t size, size_t count, void *
         x->expectingStatus = false;
         x->statusLine = line;
         x->status = StatusCode(line);
+        if (x->status == 0) {
+            x->refusedStatusLine = true;
+            return 0;
+        }
         x->setCookies.clear();
         x->location.clear();
         x->hasLocation = false;
@@ -292,6 +310,10 @@ struct TIdHTTP::Private
     std::atomic<bool> abandoned { false };
     std::mutex socketsLock;
     std::vector<curl_socket_t> sockets;
+    // A socket of this transfer had its TCP connection standing when libcurl closed it: the
+    // one sign of a connection made that every libcurl gives alike (8.x reports neither a
+    // connect time nor a local port for a connection whose TLS handshake never ended).
+    bool closedConnected = false;
 
     static curl_socket_t OpenSocket(void *user, curlsocktype, curl_sockaddr *address);
     static int CloseSocket(void *user, curl_socket_t socket);
@@ -383,6 +405,10 @@ int TIdHTTP::Private::CloseSocket(void *user, curl_socket_t socket)
     auto *self = static_cast<Private *>(user);
     const std::lock_guard lock(self->socketsLock);
     std::erase(self->sockets, socket);
+    sockaddr_storage peer {};
+    socklen_t length = sizeof peer;
+    if (getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &length) == 0)
+        self->closedConnected = true;
     return close(socket);
 }
 
@@ -504,6 +530,10 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
         = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - x.lastActivity);
     CURL *c = curl;
     errorBuffer[0] = '\0';
+    {
+        const std::lock_guard lock(socketsLock);
+        closedConnected = false;
+    }
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_REQUEST_TARGET, target.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
@@ -551,6 +581,9 @@ void TIdHTTP::Private::Perform(const HttpAddress &address, Clock::time_point dea
     // libcurl refused a header line after a readable status line: a status whose outcome does
     // not need the body (a failure status, a redirect whose Location came first) still has it.
     const bool statusSuffices = IsRefusedHead(rc) && !x.headersDone && x.status >= 300;
+    // A status line libcurl handed over but that has no three-digit code ends as one it refuses.
+    if (x.refusedStatusLine)
+        throw EIdConnClosedGracefully();
     const bool finished = (rc == CURLE_OK && x.headersDone)
         || (rc == CURLE_WRITE_ERROR && (x.switchedProtocols || x.bodyCapped || x.bodyComplete))
         || (rc == CURLE_PARTIAL_FILE && x.headersDone) // a short body is taken as it is
@@ -574,9 +607,14 @@ TransferFailure TIdHTTP::Private::Failure(CURLcode rc, const Exchange &x, bool h
     f.LibraryText = QByteArray(errorBuffer);
     curl_off_t connectTime = 0;
     curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
-    long localPort = 0; // known once a TCP connection stands, before any TLS handshake
+    // Known once a TCP connection stands, before any TLS handshake; libcurl 8 gives -1, 7.88
+    // gives 0, for a connection that never stood.
+    long localPort = 0;
     curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &localPort);
-    f.Connected = connectTime > 0 || localPort != 0;
+    {
+        const std::lock_guard lock(socketsLock);
+        f.Connected = connectTime > 0 || localPort > 0 || closedConnected;
+    }
     long osError = 0;
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
     if (IsSocketFailure(rc))

@@ -24,6 +24,17 @@ QString TlsLibraryText(const QString &message)
     return text.trimmed();
 }
 
+// libcurl's refusal of a head too large for it: an out-of-memory result up to 8.5, its own
+// code from 8.6.
+bool IsHeadTooLarge(CURLcode code)
+{
+#if LIBCURL_VERSION_NUM >= 0x080600
+    if (code == CURLE_TOO_LARGE)
+        return true;
+#endif
+    return code == CURLE_OUT_OF_MEMORY;
+}
+
 bool IsTlsFailure(CURLcode code)
 {
     switch (code) {
@@ -58,7 +69,7 @@ bool IsRefusedHead(CURLcode code)
 void RaiseTransferFailure(const TransferFailure &f)
 {
     const CURLcode rc = f.Code;
-    if (f.LineTooLong || (rc == CURLE_OUT_OF_MEMORY && !f.HeadersDone))
+    if (f.LineTooLong || (IsHeadTooLarge(rc) && !f.HeadersDone))
         throw EIdMaxLineLengthExceeded();
     if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY)
         throw EIdSocketError(WsaHostNotFound);

@@ -3,8 +3,9 @@
 # mistakes, root without --no-sandbox and the option commands print and exit without a display
 # or web engine; and its desktop entry passes desktop-file-validate, hands the launcher's address
 # to the program and offers the option commands as actions.
-# Usage: command_line_test.py <Quillmoor binary> <desktop entry>
+# Usage: command_line_test.py <Quillmoor binary> <desktop entry> <Qt version> <Qt WebEngine version>
 import os
+import re
 import subprocess
 import sys
 
@@ -28,7 +29,7 @@ def run(binary, *arguments, wrapper=()):
 
 
 def main():
-    binary, entry = sys.argv[1], sys.argv[2]
+    binary, entry, qt_version, engine_version = sys.argv[1:5]
     cases = [
         # arguments, exit status, text on stdout, text on stderr
         (["--help"], 0, HELP_HEAD, ""),
@@ -77,6 +78,23 @@ def main():
         else:
             passed += 1
             print(f"ok   {name}")
+
+    # --version names the engine the program runs on: the Qt and Qt WebEngine it was built
+    # with (the libraries it loads), the Chromium release and the security fixes the engine
+    # carries, which are never older than that release.
+    code, stdout, stderr = run(binary, "--version")
+    version = re.fullmatch(
+        "Quillmoor 1\\.0\\.0\\.0\n"
+        f"Qt {re.escape(qt_version)}\n"
+        f"Qt WebEngine {re.escape(engine_version)}\n"
+        "Chromium ([0-9]+)\\.[0-9.]+\n"
+        "Chromium security patch level ([0-9]+)\\.[0-9.]+\n", stdout)
+    if code != 0 or stderr or not version or int(version[2]) < int(version[1]):
+        failed += 1
+        print(f"FAIL --version: exit {code}, stdout {stdout!r}, stderr {stderr!r}")
+    else:
+        passed += 1
+        print(f"ok   --version: {stdout!r}")
 
     if os.geteuid() == 0:
         # With the switch the start goes on, and says so; a platform that does not exist ends

@@ -6,10 +6,12 @@
 #include <ostream>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QStringList Bookmarks = { u"https://example.com/"_qs, u"https://Example.org/"_qs,
-                                u"news.example"_qs, u"\u6771\u4EAC \u5929\u6C17"_qs };
+const QStringList Bookmarks = { u"https://example.com/"_s, u"https://Example.org/"_s,
+                                u"news.example"_s, u"\u6771\u4EAC \u5929\u6C17"_s };
 
 AddressBoxState At(const QString &text, qsizetype cursor, int itemIndex = -1)
 {
@@ -69,82 +71,82 @@ using In = AddressBoxInput;
 INSTANTIATE_TEST_SUITE_P(
     Completion, AddressBoxTable,
     testing::Values(
-        DecisionCase { "FirstLetterCompletesToFirstEntryInListOrder", AtEnd(u""_qs),
-                       In::Typed(u"h"_qs), Selecting(u"https://example.com/"_qs, 1, 19, 0), true },
+        DecisionCase { "FirstLetterCompletesToFirstEntryInListOrder", AtEnd(u""_s),
+                       In::Typed(u"h"_s), Selecting(u"https://example.com/"_s, 1, 19, 0), true },
         DecisionCase { "NextLetterOnSameEntryRaisesNoClick",
-                       Selecting(u"https://example.com/"_qs, 1, 19, 0), In::Typed(u"t"_qs),
-                       Selecting(u"https://example.com/"_qs, 2, 18, 0), false },
-        DecisionCase { "CaseIgnoredTypedCaseKept", AtEnd(u"HTTPS://EXAMPLE."_qs),
-                       In::Typed(u"O"_qs), Selecting(u"HTTPS://EXAMPLE.Org/"_qs, 17, 3, 1), true },
+                       Selecting(u"https://example.com/"_s, 1, 19, 0), In::Typed(u"t"_s),
+                       Selecting(u"https://example.com/"_s, 2, 18, 0), false },
+        DecisionCase { "CaseIgnoredTypedCaseKept", AtEnd(u"HTTPS://EXAMPLE."_s), In::Typed(u"O"_s),
+                       Selecting(u"HTTPS://EXAMPLE.Org/"_s, 17, 3, 1), true },
         DecisionCase { "LaterEntryWhenFirstNoLongerFits",
-                       Selecting(u"https://example.com/"_qs, 16, 4, 0), In::Typed(u"o"_qs),
-                       Selecting(u"https://example.org/"_qs, 17, 3, 1), true },
-        DecisionCase { "TypedTextCompletesWholeEntry", AtEnd(u"news.exampl"_qs), In::Typed(u"e"_qs),
-                       Selecting(u"news.example"_qs, 12, 0, 2), true },
-        DecisionCase { "JapaneseEntry", AtEnd(u"\u6771"_qs), In::Typed(u"\u4EAC"_qs),
-                       Selecting(u"\u6771\u4EAC \u5929\u6C17"_qs, 2, 3, 3), true },
-        DecisionCase { "NewTextIncludesTextAfterCaret", At(u"nws.example"_qs, 1),
-                       In::Typed(u"e"_qs), Selecting(u"news.example"_qs, 12, 0, 2), true },
-        DecisionCase { "TypedCharacterReplacesSelection", Selecting(u"news.xyz"_qs, 5, 3),
-                       In::Typed(u"e"_qs), Selecting(u"news.example"_qs, 6, 6, 2), true },
+                       Selecting(u"https://example.com/"_s, 16, 4, 0), In::Typed(u"o"_s),
+                       Selecting(u"https://example.org/"_s, 17, 3, 1), true },
+        DecisionCase { "TypedTextCompletesWholeEntry", AtEnd(u"news.exampl"_s), In::Typed(u"e"_s),
+                       Selecting(u"news.example"_s, 12, 0, 2), true },
+        DecisionCase { "JapaneseEntry", AtEnd(u"\u6771"_s), In::Typed(u"\u4EAC"_s),
+                       Selecting(u"\u6771\u4EAC \u5929\u6C17"_s, 2, 3, 3), true },
+        DecisionCase { "NewTextIncludesTextAfterCaret", At(u"nws.example"_s, 1), In::Typed(u"e"_s),
+                       Selecting(u"news.example"_s, 12, 0, 2), true },
+        DecisionCase { "TypedCharacterReplacesSelection", Selecting(u"news.xyz"_s, 5, 3),
+                       In::Typed(u"e"_s), Selecting(u"news.example"_s, 6, 6, 2), true },
         DecisionCase { "NoHitInsertsAndClearsSelectedEntry",
-                       Selecting(u"https://example.com/"_qs, 2, 18, 0), In::Typed(u"x"_qs),
-                       AtEnd(u"htx"_qs), false },
-        DecisionCase { "NoHitInsertsAtCaret", At(u"ac"_qs, 1), In::Typed(u"b"_qs), At(u"abc"_qs, 2),
+                       Selecting(u"https://example.com/"_s, 2, 18, 0), In::Typed(u"x"_s),
+                       AtEnd(u"htx"_s), false },
+        DecisionCase { "NoHitInsertsAtCaret", At(u"ac"_s, 1), In::Typed(u"b"_s), At(u"abc"_s, 2),
                        false },
-        DecisionCase { "NoHitAtEndAppends", AtEnd(u"weathe"_qs), In::Typed(u"r"_qs),
-                       AtEnd(u"weather"_qs), false },
-        DecisionCase { "SurrogatePairTypedAsOneCharacter", At(u"ab"_qs, 1),
-                       In::Typed(u"\U0001F600"_qs), At(u"a\U0001F600b"_qs, 3), false }));
+        DecisionCase { "NoHitAtEndAppends", AtEnd(u"weathe"_s), In::Typed(u"r"_s),
+                       AtEnd(u"weather"_s), false },
+        DecisionCase { "SurrogatePairTypedAsOneCharacter", At(u"ab"_s, 1),
+                       In::Typed(u"\U0001F600"_s), At(u"a\U0001F600b"_s, 3), false }));
 
 INSTANTIATE_TEST_SUITE_P(
     Enter, AddressBoxTable,
-    testing::Values(DecisionCase { "SelectsEntryTextStaysAndClicks", AtEnd(u"NEWS"_qs),
-                                   In::Nothing(), AtEnd(u"NEWS"_qs, 2), true },
-                    DecisionCase { "WholeEntryTextClicks", AtEnd(u"news.example"_qs), In::Nothing(),
-                                   AtEnd(u"news.example"_qs, 2), true },
-                    DecisionCase { "AlreadySelectedEntryDoesNothing", AtEnd(u"news.example"_qs, 2),
-                                   In::Nothing(), AtEnd(u"news.example"_qs, 2), false },
-                    DecisionCase { "NoEntryDoesNothing", AtEnd(u"weather"_qs), In::Nothing(),
-                                   AtEnd(u"weather"_qs), false },
-                    DecisionCase { "CaretInsideTextDoesNothing", At(u"news"_qs, 2), In::Nothing(),
-                                   At(u"news"_qs, 2), false },
-                    DecisionCase { "SelectionDoesNothing", Selecting(u"news.example"_qs, 4, 8),
-                                   In::Nothing(), Selecting(u"news.example"_qs, 4, 8), false },
-                    DecisionCase { "EmptyTextBeginsTheFirstEntry", AtEnd(u""_qs), In::Nothing(),
-                                   AtEnd(u""_qs, 0), true }));
+    testing::Values(DecisionCase { "SelectsEntryTextStaysAndClicks", AtEnd(u"NEWS"_s),
+                                   In::Nothing(), AtEnd(u"NEWS"_s, 2), true },
+                    DecisionCase { "WholeEntryTextClicks", AtEnd(u"news.example"_s), In::Nothing(),
+                                   AtEnd(u"news.example"_s, 2), true },
+                    DecisionCase { "AlreadySelectedEntryDoesNothing", AtEnd(u"news.example"_s, 2),
+                                   In::Nothing(), AtEnd(u"news.example"_s, 2), false },
+                    DecisionCase { "NoEntryDoesNothing", AtEnd(u"weather"_s), In::Nothing(),
+                                   AtEnd(u"weather"_s), false },
+                    DecisionCase { "CaretInsideTextDoesNothing", At(u"news"_s, 2), In::Nothing(),
+                                   At(u"news"_s, 2), false },
+                    DecisionCase { "SelectionDoesNothing", Selecting(u"news.example"_s, 4, 8),
+                                   In::Nothing(), Selecting(u"news.example"_s, 4, 8), false },
+                    DecisionCase { "EmptyTextBeginsTheFirstEntry", AtEnd(u""_s), In::Nothing(),
+                                   AtEnd(u""_s, 0), true }));
 
 INSTANTIATE_TEST_SUITE_P(
     Backspace, AddressBoxTable,
     testing::Values(DecisionCase { "DeletesSelectionNeverCompletes",
-                                   Selecting(u"https://example.com/"_qs, 2, 18, 0), In::Backspace(),
-                                   AtEnd(u"ht"_qs), false },
-                    DecisionCase { "DeletesCharacterBeforeCaret", At(u"news"_qs, 2),
-                                   In::Backspace(), At(u"nws"_qs, 1), false },
-                    DecisionCase { "LeavesNoEntrySelected", AtEnd(u"news.example"_qs, 2),
-                                   In::Backspace(), AtEnd(u"news.exampl"_qs), false },
-                    DecisionCase { "AtStartDeletesNothing", At(u"news"_qs, 0, 2), In::Backspace(),
-                                   At(u"news"_qs, 0), false },
-                    DecisionCase { "DeletesWholeSurrogatePair", AtEnd(u"a\U0001F600"_qs),
-                                   In::Backspace(), AtEnd(u"a"_qs), false },
-                    DecisionCase { "EmptyTextStaysEmpty", AtEnd(u""_qs), In::Backspace(),
-                                   AtEnd(u""_qs), false }));
+                                   Selecting(u"https://example.com/"_s, 2, 18, 0), In::Backspace(),
+                                   AtEnd(u"ht"_s), false },
+                    DecisionCase { "DeletesCharacterBeforeCaret", At(u"news"_s, 2), In::Backspace(),
+                                   At(u"nws"_s, 1), false },
+                    DecisionCase { "LeavesNoEntrySelected", AtEnd(u"news.example"_s, 2),
+                                   In::Backspace(), AtEnd(u"news.exampl"_s), false },
+                    DecisionCase { "AtStartDeletesNothing", At(u"news"_s, 0, 2), In::Backspace(),
+                                   At(u"news"_s, 0), false },
+                    DecisionCase { "DeletesWholeSurrogatePair", AtEnd(u"a\U0001F600"_s),
+                                   In::Backspace(), AtEnd(u"a"_s), false },
+                    DecisionCase { "EmptyTextStaysEmpty", AtEnd(u""_s), In::Backspace(),
+                                   AtEnd(u""_s), false }));
 
 INSTANTIATE_TEST_SUITE_P(
     Choose, AddressBoxTable,
-    testing::Values(DecisionCase { "OtherEntryReplacesTextAndClicks", Selecting(u"typed"_qs, 1, 2),
-                                   In::Choose(1), AtEnd(u"https://Example.org/"_qs, 1), true },
-                    DecisionCase { "FromSelectedEntryToNext", AtEnd(u"https://example.com/"_qs, 0),
-                                   In::Choose(1), AtEnd(u"https://Example.org/"_qs, 1), true },
-                    DecisionCase { "SelectedEntryChangesNothing", At(u"edited"_qs, 3, 2),
-                                   In::Choose(2), At(u"edited"_qs, 3, 2), false },
-                    DecisionCase { "OutsideListChangesNothing", AtEnd(u"x"_qs, 0), In::Choose(4),
-                                   AtEnd(u"x"_qs, 0), false }));
+    testing::Values(DecisionCase { "OtherEntryReplacesTextAndClicks", Selecting(u"typed"_s, 1, 2),
+                                   In::Choose(1), AtEnd(u"https://Example.org/"_s, 1), true },
+                    DecisionCase { "FromSelectedEntryToNext", AtEnd(u"https://example.com/"_s, 0),
+                                   In::Choose(1), AtEnd(u"https://Example.org/"_s, 1), true },
+                    DecisionCase { "SelectedEntryChangesNothing", At(u"edited"_s, 3, 2),
+                                   In::Choose(2), At(u"edited"_s, 3, 2), false },
+                    DecisionCase { "OutsideListChangesNothing", AtEnd(u"x"_s, 0), In::Choose(4),
+                                   AtEnd(u"x"_s, 0), false }));
 
 TEST(DecideAddressBox, EmptyListNeverCompletesNorClicks)
 {
-    for (const AddressBoxInput &input : { In::Typed(u"h"_qs), In::Nothing(), In::Choose(0) }) {
-        const AddressBoxDecision decision = DecideAddressBox(AtEnd(u""_qs), {}, input);
+    for (const AddressBoxInput &input : { In::Typed(u"h"_s), In::Nothing(), In::Choose(0) }) {
+        const AddressBoxDecision decision = DecideAddressBox(AtEnd(u""_s), {}, input);
         EXPECT_FALSE(decision.Click);
         EXPECT_EQ(decision.State.ItemIndex, -1);
     }
@@ -153,8 +155,8 @@ TEST(DecideAddressBox, EmptyListNeverCompletesNorClicks)
 TEST(DecideAddressBox, StalePositionsStayInsideText)
 {
     const AddressBoxDecision decision
-        = DecideAddressBox({ u"ab"_qs, 9, 7, 5, -1 }, Bookmarks, In::Typed(u"c"_qs));
-    EXPECT_EQ(Show(decision.State), Show(AtEnd(u"abc"_qs)));
+        = DecideAddressBox({ u"ab"_s, 9, 7, 5, -1 }, Bookmarks, In::Typed(u"c"_s));
+    EXPECT_EQ(Show(decision.State), Show(AtEnd(u"abc"_s)));
 }
 
 TEST(AddressBoxOwnership, ViewAddressWaitsOnlyForTextTheUserIsEditingInTheBox)

@@ -8,6 +8,8 @@
 
 #include <ostream>
 
+using namespace Qt::StringLiterals;
+
 void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"';
@@ -189,25 +191,25 @@ INSTANTIATE_TEST_SUITE_P(
                QByteArray::fromHex("fffe3c0061003e00")
                    + QByteArray::fromHex("e5652c679e8a6e30da30fc30b830")
                    + QByteArray::fromHex("3c002f0061003e00"),
-               u"<a>"_qs + JapaneseTitle + u"</a>"_qs },
+               u"<a>"_s + JapaneseTitle + u"</a>"_s },
         Case { "Utf8Mark", "application/xml", "\xEF\xBB\xBF<a>" + TitleInUtf8 + "</a>",
-               u"<a>"_qs + JapaneseTitle + u"</a>"_qs },
+               u"<a>"_s + JapaneseTitle + u"</a>"_s },
         Case { "Utf16BeWithoutMark", "application/xml",
-               QByteArray::fromHex("003c003f0078006d006c0020003f003e"), u"<?xml ?>"_qs },
+               QByteArray::fromHex("003c003f0078006d006c0020003f003e"), u"<?xml ?>"_s },
         Case { "Declaration", "application/xml; charset=UTF-8",
                "<?xml version=\"1.0\" encoding='Shift_JIS'?><a>" + TitleInShiftJis + "</a>",
-               u"<?xml version=\"1.0\" encoding='Shift_JIS'?><a>"_qs + JapaneseTitle + u"</a>"_qs },
+               u"<?xml version=\"1.0\" encoding='Shift_JIS'?><a>"_s + JapaneseTitle + u"</a>"_s },
         Case { "DefaultUtf8", "application/xml; charset=ISO-8859-1",
                "<?xml version=\"1.0\"?><a>" + TitleInUtf8 + "</a>",
-               u"<?xml version=\"1.0\"?><a>"_qs + JapaneseTitle + u"</a>"_qs },
+               u"<?xml version=\"1.0\"?><a>"_s + JapaneseTitle + u"</a>"_s },
         Case { "AnyPlusXmlType", "image/svg+xml", "<svg>" + TitleInUtf8 + "</svg>",
-               u"<svg>"_qs + JapaneseTitle + u"</svg>"_qs },
+               u"<svg>"_s + JapaneseTitle + u"</svg>"_s },
         Case { "ExternalParsedEntity", "application/xml-external-parsed-entity", TitleInUtf8,
                JapaneseTitle },
         Case { "Dtd", "application/xml-dtd", TitleInUtf8, JapaneseTitle },
         Case { "DeclarationNamingUtf16ReadAsUtf8", "application/xml",
                "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + TitleInUtf8,
-               u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_qs + JapaneseTitle },
+               u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s + JapaneseTitle },
         Case {
             "UnknownDeclaredNameIsOnePerByte", "application/xml",
             "<?xml version=\"1.0\" encoding=\"no-such-set\"?>" + TitleInUtf8,
@@ -215,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         // text/xml is not an XML response here: its charset parameter, else US-ASCII.
         Case { "TextXmlUsesServerCharset", "text/xml; charset=Shift_JIS", TitleInShiftJis,
                JapaneseTitle },
-        Case { "TextXmlDefaultsToAscii", "text/xml", "<a>\xE9</a>", u"<a>\uFFFD</a>"_qs },
-        Case { "TextPlusXmlDefaultsToAscii", "text/foo+xml", "\x85!", u"\uFFFD!"_qs }),
+        Case { "TextXmlDefaultsToAscii", "text/xml", "<a>\xE9</a>", u"<a>\uFFFD</a>"_s },
+        Case { "TextPlusXmlDefaultsToAscii", "text/foo+xml", "\x85!", u"\uFFFD!"_s }),
     CaseName);
 
 // Everything else: the charset parameter, a text default, or one character per byte.
@@ -225,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 0x80 to 0x9F stay C1 controls: ISO-8859-1, not Windows-1252.
         Case { "TextPlainDefaultsToLatin1", "text/plain", "caf\xE9 \x80\x85\x9F",
-               u"caf\u00E9 \u0080\u0085\u009F"_qs },
-        Case { "TextCssDefaultsToLatin1", "text/css", "\xFF", u"\u00FF"_qs },
+               u"caf\u00E9 \u0080\u0085\u009F"_s },
+        Case { "TextCssDefaultsToLatin1", "text/css", "\xFF", u"\u00FF"_s },
         Case { "OctetStreamIsOnePerByte", "application/octet-stream", TitleInUtf8,
                QString::fromLatin1(TitleInUtf8) },
         Case { "OctetStreamWithCharset", "application/octet-stream; charset=EUC-JP", TitleInEucJp,
@@ -247,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "MediaTypeInAnyLetterCase", "Text/HTML; Charset=Shift_JIS",
                Page("", TitleInShiftJis), TitleOnly("", JapaneseTitle) },
         Case { "EmptyBody", "text/html; charset=Shift_JIS", QByteArray(), QString() },
-        Case { "EmptyContentType", "", "\xE9", u"\u00E9"_qs }),
+        Case { "EmptyContentType", "", "\xE9", u"\u00E9"_s }),
     CaseName);
 
 // A title holding UTF-8 "駅" (E9 A7 85) read as Latin-1 gets U+0085, which ends a line.
@@ -258,7 +260,7 @@ TEST(DecodeResponseBody, ByteEightyFiveOfUtf8ReadAsLatin1BecomesNextLine)
          { QByteArray("text/html"), QByteArray("text/html; charset=ISO-8859-1"),
            QByteArray("text/html; charset=latin1"), QByteArray() }) {
         const QString text = DecodeResponseBody(body, contentType);
-        EXPECT_TRUE(text.contains(u"<title>\u00E9\u00A7\u0085</title>"_qs)) << contentType.data();
+        EXPECT_TRUE(text.contains(u"<title>\u00E9\u00A7\u0085</title>"_s)) << contentType.data();
     }
 }
 
@@ -270,7 +272,7 @@ TEST(DecodeResponseBody, CompressedBodyIsDecodedAsItsBytes)
         "001e7ed6802c000000");
     const QString text = DecodeResponseBody(gzip, "text/html");
     EXPECT_EQ(text, QString::fromLatin1(gzip));
-    EXPECT_FALSE(text.contains(u"Top"_qs));
+    EXPECT_FALSE(text.contains(u"Top"_s));
 }
 
 // A page whose META names UTF-16 was evidently readable as ASCII; UTF-16 would make noise.

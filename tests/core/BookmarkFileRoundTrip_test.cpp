@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct RoundTripCase
@@ -27,7 +29,7 @@ class BookmarkFileRoundTrip : public testing::TestWithParam<RoundTripCase>
 TEST_P(BookmarkFileRoundTrip, LeadingZeroWidthNoBreakSpaceSurvives)
 {
     const RoundTripCase &c = GetParam();
-    const QStringList entries { u"\uFEFFhttps://example.com/"_qs, u"\uFEFF"_qs, u"b"_qs };
+    const QStringList entries { u"\uFEFFhttps://example.com/"_s, u"\uFEFF"_s, u"b"_s };
     const QByteArray bytes = BookmarkText::Encode(entries, c.encoding, c.ansiCodeset);
     EXPECT_EQ(BookmarkText::Decode(bytes, c.ansiCodeset), entries);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TEST(CharsetConverter, NamesInAnyLetterCaseAndSpelling)
@@ -44,14 +46,14 @@ TEST(CharsetConverter, MalformedInputBecomesReplacementCharacter)
                      "b") },
     };
     for (const auto &[name, bytes] : cases)
-        EXPECT_EQ(CharsetConverter::Decode(bytes, name), u"a\uFFFDb"_qs) << name;
+        EXPECT_EQ(CharsetConverter::Decode(bytes, name), u"a\uFFFDb"_s) << name;
 }
 
 // A stateful encoding left in a multi-byte mode at the end still gives what came before.
 TEST(CharsetConverter, TruncatedIso2022JpKeepsItsText)
 {
     const QByteArray bytes = QByteArray::fromHex("1b2442467c4b5c");
-    EXPECT_EQ(CharsetConverter::Decode(bytes, "ISO-2022-JP"), u"日本"_qs);
+    EXPECT_EQ(CharsetConverter::Decode(bytes, "ISO-2022-JP"), u"日本"_s);
 }
 
 TEST(CharsetConverter, Latin1KeepsEveryByte)
@@ -83,7 +85,7 @@ TEST(CharsetConverter, ByteOrderMarkIsNotText)
         { "UTF-32BE", QByteArray("\0\0\xFE\xFF\0\0\0a", 8) },
     };
     for (const auto &[name, bytes] : cases)
-        EXPECT_EQ(CharsetConverter::Decode(bytes, name), u"a"_qs) << name;
+        EXPECT_EQ(CharsetConverter::Decode(bytes, name), u"a"_s) << name;
 }
 
 // SCSU can give two UTF-16 units for one byte (a window into the supplementary planes), more

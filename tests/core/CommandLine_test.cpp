@@ -21,8 +21,11 @@ QString onlyNotesExists(const QString &path)
 
 CommandLine parse(const QStringList &arguments)
 {
-    return ParseCommandLine(QStringList { QStringLiteral("Quillmoor") } + arguments,
-                            QStringLiteral("1.0.0.0"), onlyNotesExists);
+    const ProgramVersions versions { QStringLiteral("1.0.0.0"), QStringLiteral("6.8.2"),
+                                     QStringLiteral("6.8.2"), QStringLiteral("122.0.6261.171"),
+                                     QStringLiteral("132.0.6834.111") };
+    return ParseCommandLine(QStringList { QStringLiteral("Quillmoor") } + arguments, versions,
+                            onlyNotesExists);
 }
 
 } // namespace
@@ -105,7 +108,11 @@ TEST(ParseCommandLine, PrintsAndExitsInsteadOfStarting)
         { { "-h" }, "--version", false, 0 },
         // Help wins over an address given with it.
         { { "https://example.com/", "--help" }, "--help", false, 0 },
-        { { "--version" }, "Quillmoor 1.0.0.0\n", false, 0 },
+        { { "--version" },
+          "Quillmoor 1.0.0.0\nQt 6.8.2\nQt WebEngine 6.8.2\nChromium 122.0.6261.171\n"
+          "Chromium security patch level 132.0.6834.111\n",
+          false,
+          0 },
         { { "-v" }, "Quillmoor 1.0.0.0\n", false, 0 },
         { { "--bogus" }, "不明なオプションです: bogus", true, 2 },
         { { "-x", "https://example.com/" }, "不明なオプションです: x", true, 2 },

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct NameCase
@@ -59,7 +61,7 @@ TEST_P(SafeDownloadNameLongCases, FitsInBytesAndKeepsTheExtension)
     const LongNameCase &c = GetParam();
     const QString name = SafeDownloadName(c.suggested);
     const QString extension = QString::fromUtf8(c.extension);
-    EXPECT_LE(NumberedFileName(name, 9999).append(u".download"_qs).toUtf8().size(), 255);
+    EXPECT_LE(NumberedFileName(name, 9999).append(u".download"_s).toUtf8().size(), 255);
     ASSERT_TRUE(name.endsWith(extension)) << name.toStdString();
     const QString stem = name.left(name.size() - extension.size());
     ASSERT_FALSE(stem.isEmpty());
@@ -73,30 +75,30 @@ TEST_P(SafeDownloadNameLongCases, FitsInBytesAndKeepsTheExtension)
 INSTANTIATE_TEST_SUITE_P(
     Table, SafeDownloadNameLongCases,
     ::testing::Values(
-        LongNameCase { "Latin", QString(300, u'x') + u".zip"_qs, ".zip" },
-        LongNameCase { "Japanese, 200 characters", Repeated(u"議事録", 67) + u".pdf"_qs, ".pdf" },
-        LongNameCase { "Japanese, compound extension", Repeated(u"資料", 100) + u".tar.gz"_qs,
+        LongNameCase { "Latin", QString(300, u'x') + u".zip"_s, ".zip" },
+        LongNameCase { "Japanese, 200 characters", Repeated(u"議事録", 67) + u".pdf"_s, ".pdf" },
+        LongNameCase { "Japanese, compound extension", Repeated(u"資料", 100) + u".tar.gz"_s,
                        ".tar.gz" },
-        LongNameCase { "emoji", Repeated(u"\U0001F600", 80) + u".txt"_qs, ".txt" },
-        LongNameCase { "accents", Repeated(u"e\u0301", 150) + u".txt"_qs, ".txt" },
-        LongNameCase { "mixed widths", Repeated(u"a\u00e9\u65e5\U0001F600", 40) + u".html"_qs,
+        LongNameCase { "emoji", Repeated(u"\U0001F600", 80) + u".txt"_s, ".txt" },
+        LongNameCase { "accents", Repeated(u"e\u0301", 150) + u".txt"_s, ".txt" },
+        LongNameCase { "mixed widths", Repeated(u"a\u00e9\u65e5\U0001F600", 40) + u".html"_s,
                        ".html" }));
 
 TEST(SafeDownloadName, KeepsANameThatFitsExactly)
 {
-    const QString fits = QString(235, u'x') + u".bin"_qs; // 239 bytes
+    const QString fits = QString(235, u'x') + u".bin"_s; // 239 bytes
     EXPECT_EQ(SafeDownloadName(fits), fits);
-    EXPECT_EQ(SafeDownloadName(u"\u65e5"_qs.repeated(78) + u".bin"_qs).size(), 78 + 4);
-    EXPECT_EQ(SafeDownloadName(u"\u65e5"_qs.repeated(79) + u".bin"_qs).size(), 78 + 4);
+    EXPECT_EQ(SafeDownloadName(u"\u65e5"_s.repeated(78) + u".bin"_s).size(), 78 + 4);
+    EXPECT_EQ(SafeDownloadName(u"\u65e5"_s.repeated(79) + u".bin"_s).size(), 78 + 4);
 }
 
 TEST(SafeDownloadName, CutsAnEndlessAccentBetweenItsCodePoints)
 {
     // One character as the reader sees it, longer than any file name can be.
-    const QString name = SafeDownloadName(u"a"_qs + QString(400, QChar(0x0301)) + u".txt"_qs);
+    const QString name = SafeDownloadName(u"a"_s + QString(400, QChar(0x0301)) + u".txt"_s);
     EXPECT_LE(name.toUtf8().size(), 239);
-    EXPECT_TRUE(name.startsWith(u"a\u0301"_qs));
-    EXPECT_TRUE(name.endsWith(u".txt"_qs));
+    EXPECT_TRUE(name.startsWith(u"a\u0301"_s));
+    EXPECT_TRUE(name.endsWith(u".txt"_s));
 }
 
 struct NumberCase

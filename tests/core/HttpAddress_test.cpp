@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct SplitCase
@@ -77,14 +79,14 @@ TEST(SplitHttpAddress, RefusesOtherSchemes)
 
 TEST(SplitHttpAddress, MarksUnusablePortsAndHosts)
 {
-    EXPECT_EQ(SplitHttpAddress(u"http://h:x/"_qs)->Port, -1);
-    EXPECT_EQ(SplitHttpAddress(u"http://h:65536/"_qs)->Port, -1);
-    EXPECT_EQ(SplitHttpAddress(u"http://h:65535/"_qs)->Port, 65535);
-    EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http:///p"_qs)).isEmpty());
-    EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http://a b/"_qs)).isEmpty());
-    EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http://a\r\nX:1/"_qs)).isEmpty());
-    EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http://[::1/"_qs)).isEmpty());
-    EXPECT_EQ(ConnectHost(*SplitHttpAddress(u"http://[::1]/"_qs)), QByteArray("::1"));
+    EXPECT_EQ(SplitHttpAddress(u"http://h:x/"_s)->Port, -1);
+    EXPECT_EQ(SplitHttpAddress(u"http://h:65536/"_s)->Port, -1);
+    EXPECT_EQ(SplitHttpAddress(u"http://h:65535/"_s)->Port, 65535);
+    EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http:///p"_s)).isEmpty());
+    EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http://a b/"_s)).isEmpty());
+    EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http://a\r\nX:1/"_s)).isEmpty());
+    EXPECT_TRUE(ConnectHost(*SplitHttpAddress(u"http://[::1/"_s)).isEmpty());
+    EXPECT_EQ(ConnectHost(*SplitHttpAddress(u"http://[::1]/"_s)), QByteArray("::1"));
 }
 
 struct LocationCase

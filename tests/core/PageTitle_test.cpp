@@ -10,6 +10,8 @@
 #include <ostream>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::string Units(const QString &text)
@@ -48,56 +50,55 @@ TEST_P(ExtractPageTitleTable, FindsTitle)
     EXPECT_EQ(Show(ExtractPageTitle(GetParam().body)), Show(GetParam().title));
 }
 
-const QString Picture = u"<svg><title>icon</title></svg>"_qs;
+const QString Picture = u"<svg><title>icon</title></svg>"_s;
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, ExtractPageTitleTable,
     testing::Values(
         TitleCase { "OneLine",
                     u"<html><head><title>Example Domain</title><meta charset=\"utf-8\">\n"
-                    "<body>text</body></html>"_qs,
-                    u"Example Domain"_qs },
-        TitleCase { "SpreadOverThreeLines", u"<title>\nNews\n</title>\n<p>x</p>"_qs, std::nullopt },
-        TitleCase { "PictureOnSameLine", u"<title>Top</title><p>"_qs + Picture,
-                    u"Top</title><p><svg><title>icon"_qs },
+                    "<body>text</body></html>"_s,
+                    u"Example Domain"_s },
+        TitleCase { "SpreadOverThreeLines", u"<title>\nNews\n</title>\n<p>x</p>"_s, std::nullopt },
+        TitleCase { "PictureOnSameLine", u"<title>Top</title><p>"_s + Picture,
+                    u"Top</title><p><svg><title>icon"_s },
         TitleCase { "PictureOnLaterLine",
-                    u"<head><title>\nTop\n</title></head>\n<body>"_qs + Picture + u"\n"_qs,
-                    u"icon"_qs },
-        TitleCase { "CapitalTags", u"<TITLE>Top</TITLE>"_qs, std::nullopt },
-        TitleCase { "ReferenceKept", u"<title>Tom &amp; Jerry</title>"_qs, u"Tom &amp; Jerry"_qs },
-        TitleCase { "EmptyTitle", u"<title></title>"_qs, u""_qs }));
+                    u"<head><title>\nTop\n</title></head>\n<body>"_s + Picture + u"\n"_s,
+                    u"icon"_s },
+        TitleCase { "CapitalTags", u"<TITLE>Top</TITLE>"_s, std::nullopt },
+        TitleCase { "ReferenceKept", u"<title>Tom &amp; Jerry</title>"_s, u"Tom &amp; Jerry"_s },
+        TitleCase { "EmptyTitle", u"<title></title>"_s, u""_s }));
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, ExtractPageTitleTable,
     testing::Values(
-        TitleCase { "EmptyBody", u""_qs, std::nullopt },
-        TitleCase { "AttributeOnTag", u"<title lang=\"en\">Top</title>"_qs, std::nullopt },
-        TitleCase { "BlankInTag", u"<title >Top</title>"_qs, std::nullopt },
-        TitleCase { "BlanksKept", u"<title>  a  b  </title>"_qs, u"  a  b  "_qs },
-        TitleCase { "InnerTagsKept", u"<title><b>x</b></title>"_qs, u"<b>x</b>"_qs },
-        TitleCase { "CloseBeforeOpenOnly", u"</title><title>x"_qs, std::nullopt },
-        TitleCase { "FirstOpenOnLine", u"<title>a<title>b</title>"_qs, u"a<title>b"_qs },
-        TitleCase { "CloseMayNotOverlapOpen", u"<title>/title>"_qs, std::nullopt },
-        TitleCase { "LaterLineWins", u"<title>a\n<title>b</title>"_qs, u"b"_qs },
-        TitleCase { "CrLfLines", u"<title>a\r\n</title>\r\n<title>b</title>\r\n"_qs, u"b"_qs },
-        TitleCase { "NonBmpInTitle", u"<title>\U0001F600\u6771\u4EAC</title>"_qs,
-                    u"\U0001F600\u6771\u4EAC"_qs },
-        TitleCase { "TabAndNulStayInside", u"<title>a\tb\u0000c</title>"_qs,
-                    QStringLiteral("a\tb") + QChar(0) + u"c"_qs },
-        TitleCase { "NextLineAfterNel", u"<title>\u00C3\u0085</title><title>x</title>"_qs,
-                    u"x"_qs },
-        TitleCase { "LoneSurrogateElsewhere", u"<title>ok</title>\n"_qs + QChar(0xDC00),
+        TitleCase { "EmptyBody", u""_s, std::nullopt },
+        TitleCase { "AttributeOnTag", u"<title lang=\"en\">Top</title>"_s, std::nullopt },
+        TitleCase { "BlankInTag", u"<title >Top</title>"_s, std::nullopt },
+        TitleCase { "BlanksKept", u"<title>  a  b  </title>"_s, u"  a  b  "_s },
+        TitleCase { "InnerTagsKept", u"<title><b>x</b></title>"_s, u"<b>x</b>"_s },
+        TitleCase { "CloseBeforeOpenOnly", u"</title><title>x"_s, std::nullopt },
+        TitleCase { "FirstOpenOnLine", u"<title>a<title>b</title>"_s, u"a<title>b"_s },
+        TitleCase { "CloseMayNotOverlapOpen", u"<title>/title>"_s, std::nullopt },
+        TitleCase { "LaterLineWins", u"<title>a\n<title>b</title>"_s, u"b"_s },
+        TitleCase { "CrLfLines", u"<title>a\r\n</title>\r\n<title>b</title>\r\n"_s, u"b"_s },
+        TitleCase { "NonBmpInTitle", u"<title>\U0001F600\u6771\u4EAC</title>"_s,
+                    u"\U0001F600\u6771\u4EAC"_s },
+        TitleCase { "TabAndNulStayInside", u"<title>a\tb\u0000c</title>"_s,
+                    QStringLiteral("a\tb") + QChar(0) + u"c"_s },
+        TitleCase { "NextLineAfterNel", u"<title>\u00C3\u0085</title><title>x</title>"_s, u"x"_s },
+        TitleCase { "LoneSurrogateElsewhere", u"<title>ok</title>\n"_s + QChar(0xDC00),
                     std::nullopt }));
 
 TEST(ExtractPageTitle, EachLineTerminatorEndsTheLine)
 {
     const QList<char16_t> terminators = { 0x0A, 0x0B, 0x0C, 0x0D, 0x85, 0x2028, 0x2029 };
     for (const char16_t terminator : terminators) {
-        const QString split = u"<title>a"_qs + QChar(terminator) + u"b</title>"_qs;
+        const QString split = u"<title>a"_s + QChar(terminator) + u"b</title>"_s;
         EXPECT_EQ(ExtractPageTitle(split), std::nullopt) << Units(split);
-        const QString after = u"<title>a</title>"_qs + QChar(terminator) + u"</title>"_qs;
+        const QString after = u"<title>a</title>"_s + QChar(terminator) + u"</title>"_s;
         EXPECT_EQ(Show(ExtractPageTitle(after)), "\"a\"") << Units(after);
-        const QString before = u"<title>"_qs + QChar(terminator) + u"<title>b</title>"_qs;
+        const QString before = u"<title>"_s + QChar(terminator) + u"<title>b</title>"_s;
         EXPECT_EQ(Show(ExtractPageTitle(before)), "\"b\"") << Units(before);
     }
 }
@@ -116,8 +117,8 @@ TEST(ExtractPageTitle, ManyOpenTagsOnOneLineWithoutCloseEnds)
     // The backtracking matcher without its JIT needs minutes for this; a linear scan does not.
     QString line;
     for (int i = 0; i < 100'000; ++i)
-        line += u"<title>"_qs;
-    line += u"\n<title>found</title>"_qs;
+        line += u"<title>"_s;
+    line += u"\n<title>found</title>"_s;
     EXPECT_EQ(Show(ExtractPageTitle(line)), "\"found\"");
 }
 
@@ -128,7 +129,7 @@ TEST(ExtractPageTitle, LargeBodyTitleAtTheEnd)
     const QString line = QString(1023, u'x') + u'\n';
     while (body.size() < 16 * 1024 * 1024)
         body += line;
-    body += u"<title>last</title>"_qs;
+    body += u"<title>last</title>"_s;
     EXPECT_EQ(Show(ExtractPageTitle(body)), "\"last\"");
 }
 
@@ -144,11 +145,10 @@ TEST(ExtractPageTitle, AgreesWithPatternOnGeneratedBodies)
 {
     // The tags come up more often than the rest, so that many bodies hold a title.
     const QList<QString> common = {
-        u"<title>"_qs,    u"<title>"_qs, u"<title>"_qs, u"</title>"_qs, u"</title>"_qs,
-        u"</title>"_qs,   u"<TITLE>"_qs, u"x"_qs,       u"x"_qs,        u"<"_qs,
-        u"</"_qs,         u"title>"_qs,  u"\n"_qs,      u"\u000B"_qs,   u"\u000C"_qs,
-        u"\r"_qs,         u"\u0085"_qs,  u"\u2028"_qs,  u"\u2029"_qs,   u"\r\n"_qs,
-        u"\U0001F600"_qs, u"\u00E9"_qs,
+        u"<title>"_s, u"<title>"_s, u"<title>"_s,    u"</title>"_s, u"</title>"_s, u"</title>"_s,
+        u"<TITLE>"_s, u"x"_s,       u"x"_s,          u"<"_s,        u"</"_s,       u"title>"_s,
+        u"\n"_s,      u"\u000B"_s,  u"\u000C"_s,     u"\r"_s,       u"\u0085"_s,   u"\u2028"_s,
+        u"\u2029"_s,  u"\r\n"_s,    u"\U0001F600"_s, u"\u00E9"_s,
     };
     const QList<QString> rare = { QString(QChar(0xD83D)), QString(QChar(0xDE00)) };
     std::mt19937 random(20240601);

@@ -11,6 +11,8 @@
 
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QList<char16_t> LineTerminators = { 0x0A, 0x0B, 0x0C, 0x0D, 0x85, 0x2028, 0x2029 };
@@ -28,10 +30,10 @@ TEST(Pcre2Pattern, DotStopsAtEachLineTerminator)
 TEST(Pcre2Pattern, DotCrossesOtherCharacters)
 {
     const Pcre2Pattern pattern(QStringLiteral("a(.)b"));
-    const QList<QString> middles = { u"\t"_qs,     u"\u0000"_qs, u"\u0084"_qs, u"\u0086"_qs,
-                                     u"\u2027"_qs, u"\u202A"_qs, u"\u3000"_qs, u"\U0001F600"_qs };
+    const QList<QString> middles = { u"\t"_s,     u"\u0000"_s, u"\u0084"_s, u"\u0086"_s,
+                                     u"\u2027"_s, u"\u202A"_s, u"\u3000"_s, u"\U0001F600"_s };
     for (const QString &middle : middles) {
-        const auto match = pattern.Search(u"a"_qs + middle + u"b"_qs);
+        const auto match = pattern.Search(u"a"_s + middle + u"b"_s);
         EXPECT_TRUE(match.Found);
         EXPECT_EQ(match.Group1, middle);
     }
@@ -40,9 +42,9 @@ TEST(Pcre2Pattern, DotCrossesOtherCharacters)
 TEST(Pcre2Pattern, WordClassIsAsciiOnly)
 {
     const Pcre2Pattern pattern(QStringLiteral("^\\w$"));
-    for (const QString &text : { u"a"_qs, u"Z"_qs, u"0"_qs, u"_"_qs })
+    for (const QString &text : { u"a"_s, u"Z"_s, u"0"_s, u"_"_s })
         EXPECT_TRUE(pattern.Contains(text)) << text.toStdString();
-    for (const QString &text : { u"é"_qs, u"ß"_qs, u"あ"_qs, u"٣"_qs, u"-"_qs })
+    for (const QString &text : { u"é"_s, u"ß"_s, u"あ"_s, u"٣"_s, u"-"_s })
         EXPECT_FALSE(pattern.Contains(text)) << text.toStdString();
 }
 
@@ -52,7 +54,7 @@ TEST(Pcre2Pattern, IsCaseSensitiveAndUnanchored)
     EXPECT_FALSE(pattern.Contains(u"<B>x"));
     const auto match = pattern.Search(u"zz <b>x <b>x");
     EXPECT_TRUE(match.Found);
-    EXPECT_EQ(match.Group1, u"x"_qs);
+    EXPECT_EQ(match.Group1, u"x"_s);
 }
 
 TEST(Pcre2Pattern, RefusesEmptyMatch)
@@ -98,9 +100,9 @@ TEST(Pcre2Pattern, MatcherFailureCountsAsNoMatch)
 TEST(Pcre2Pattern, LoneSurrogateIsNoMatch)
 {
     const Pcre2Pattern pattern(QStringLiteral("x"));
-    EXPECT_FALSE(pattern.Contains(u"x"_qs + QChar(0xD800)));
-    EXPECT_FALSE(pattern.Contains(QChar(0xDC00) + u"x"_qs));
-    EXPECT_TRUE(pattern.Contains(u"x\U0001F600"_qs));
+    EXPECT_FALSE(pattern.Contains(u"x"_s + QChar(0xD800)));
+    EXPECT_FALSE(pattern.Contains(QChar(0xDC00) + u"x"_s));
+    EXPECT_TRUE(pattern.Contains(u"x\U0001F600"_s));
 }
 
 // PCRE2 validating the text itself, for comparison with the check done once per search
@@ -127,8 +129,8 @@ bool Pcre2AcceptsAsUtf16(const QString &text)
 TEST(Pcre2Pattern, Utf16CheckAgreesWithPcre2)
 {
     const QList<QString> pieces
-        = { u"a"_qs,          QString(QChar(0xD83D)), QString(QChar(0xDE00)),
-            u"\U0001F600"_qs, u"\u3042"_qs,           QString(QChar(0xFFFF)) };
+        = { u"a"_s,      QString(QChar(0xD83D)), QString(QChar(0xDE00)), u"\U0001F600"_s,
+            u"\u3042"_s, QString(QChar(0xFFFF)) };
     std::mt19937 random(12345);
     for (int round = 0; round < 5000; ++round) {
         QString text;

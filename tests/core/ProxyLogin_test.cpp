@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 ProxyLogin LoginFor(QHash<QByteArray, QByteArray> environment)
@@ -26,13 +28,13 @@ TEST(ProxyLogin, EnvironmentsCredentialsOnceThenTheUser)
 {
     ProxyLogin login = LoginFor({ { "http_proxy", "http://us%40er:p%40ss@Proxy.Example:3128" },
                                   { "https_proxy", "http://other:pw@second.example:8080" } });
-    const QUrl page(u"http://site.test/page"_qs);
-    EXPECT_EQ(Described(login.Offer(page, u"proxy.example"_qs)), "us@er p@ss");
+    const QUrl page(u"http://site.test/page"_s);
+    EXPECT_EQ(Described(login.Offer(page, u"proxy.example"_s)), "us@er p@ss");
     // Asked again: the proxy refused them.
-    EXPECT_EQ(Described(login.Offer(page, u"proxy.example"_qs)), "ask");
-    EXPECT_EQ(Described(login.Offer(QUrl(u"http://else.test/"_qs), u"PROXY.example"_qs)), "ask");
+    EXPECT_EQ(Described(login.Offer(page, u"proxy.example"_s)), "ask");
+    EXPECT_EQ(Described(login.Offer(QUrl(u"http://else.test/"_s), u"PROXY.example"_s)), "ask");
     // Another proxy keeps its own turn.
-    EXPECT_EQ(Described(login.Offer(QUrl(u"https://site.test/"_qs), u"second.example"_qs)),
+    EXPECT_EQ(Described(login.Offer(QUrl(u"https://site.test/"_s), u"second.example"_s)),
               "other pw");
 }
 

@@ -24,6 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class BookmarkFileSave : public testing::Test
@@ -134,7 +136,7 @@ TEST_F(BookmarkFileSave, InvalidUtf8IsRewrittenOnceTheListChanged)
     Write(B("bad \xFF\r\n"));
     BookmarkFile file(path, Utf8Locale);
     QStringList entries = file.Load();
-    ASSERT_EQ(entries, QStringList { u"bad \uFFFD"_qs });
+    ASSERT_EQ(entries, QStringList { u"bad \uFFFD"_s });
     entries.prepend("new");
     file.Save(entries, { "new" });
     EXPECT_EQ(Read(),
@@ -379,7 +381,7 @@ TEST_F(BookmarkFileSave, SavesRacingPastTheWaitKeepEveryCopysEntries)
     std::vector<std::future<void>> saves;
     for (int i = 0; i < Copies; ++i) {
         saves.push_back(std::async(std::launch::async, [&copies, i] {
-            const QString own = u"copy "_qs + QString::number(i);
+            const QString own = u"copy "_s + QString::number(i);
             copies.at(i)->Save({ own, "x" }, { own });
         }));
     }
@@ -391,7 +393,7 @@ TEST_F(BookmarkFileSave, SavesRacingPastTheWaitKeepEveryCopysEntries)
     found.sort();
     QStringList expected { "x" };
     for (int i = 0; i < Copies; ++i)
-        expected.append(u"copy "_qs + QString::number(i));
+        expected.append(u"copy "_s + QString::number(i));
     expected.sort();
     EXPECT_EQ(found, expected);
     EXPECT_EQ(Folder(), QStringList({ "MyApp.dat", "MyApp.dat.lock" }));

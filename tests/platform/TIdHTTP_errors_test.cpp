@@ -20,11 +20,13 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_qs;
+const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_s;
 
 // A loopback port on which nothing listens.
 quint16 ClosedPort()
@@ -43,8 +45,8 @@ quint16 ClosedPort()
 TEST(SocketErrors, ConnectionRefused)
 {
     TIdHTTP http;
-    EXPECT_EQ(FailureOf(http, u"http://127.0.0.1:%1/"_qs.arg(ClosedPort())),
-              u"Socket エラー # 10061\r\n接続が拒否されました。"_qs);
+    EXPECT_EQ(FailureOf(http, u"http://127.0.0.1:%1/"_s.arg(ClosedPort())),
+              u"Socket エラー # 10061\r\n接続が拒否されました。"_s);
 }
 
 TEST(SocketErrors, ResetBeforeTheResponse)
@@ -55,17 +57,17 @@ TEST(SocketErrors, ResetBeforeTheResponse)
     });
     TIdHTTP http;
     EXPECT_EQ(FailureOf(http, server.Url()),
-              u"Socket エラー # 10054\r\nピアにより接続がリセットされました。"_qs);
+              u"Socket エラー # 10054\r\nピアにより接続がリセットされました。"_s);
 }
 
 TEST(SocketErrors, UnknownHost)
 {
     TIdHTTP http;
-    const QString expected = u"Socket エラー # 11001\r\nホストが見つかりません。"_qs;
-    EXPECT_EQ(FailureOf(http, u"http://no-such-host.invalid/"_qs), expected);
-    EXPECT_EQ(FailureOf(http, u"https://no-such-host.invalid/"_qs), expected);
-    EXPECT_EQ(FailureOf(http, u"http:///path"_qs), expected);
-    EXPECT_EQ(FailureOf(http, u"http://bad host/"_qs), expected);
+    const QString expected = u"Socket エラー # 11001\r\nホストが見つかりません。"_s;
+    EXPECT_EQ(FailureOf(http, u"http://no-such-host.invalid/"_s), expected);
+    EXPECT_EQ(FailureOf(http, u"https://no-such-host.invalid/"_s), expected);
+    EXPECT_EQ(FailureOf(http, u"http:///path"_s), expected);
+    EXPECT_EQ(FailureOf(http, u"http://bad host/"_s), expected);
 }
 
 TEST(SocketErrors, NumbersAndTexts)
@@ -75,19 +77,19 @@ TEST(SocketErrors, NumbersAndTexts)
     EXPECT_EQ(WinsockErrorFromErrno(ETIMEDOUT), 10060);
     EXPECT_EQ(WinsockErrorFromErrno(ENETUNREACH), 10051);
     EXPECT_EQ(WinsockErrorFromErrno(EHOSTUNREACH), 10065);
-    EXPECT_EQ(SocketErrorText(10065), u"ホストへのルートが存在しません。"_qs);
-    EXPECT_EQ(SocketErrorText(10066), u"ディレクトリが空ではありません"_qs);
+    EXPECT_EQ(SocketErrorText(10065), u"ホストへのルートが存在しません。"_s);
+    EXPECT_EQ(SocketErrorText(10066), u"ディレクトリが空ではありません"_s);
     EXPECT_EQ(EIdSocketError(10060).Message(),
-              u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_qs);
+              u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_s);
     // A number outside the table keeps an empty second line.
-    EXPECT_EQ(EIdSocketError(12345).Message(), u"Socket エラー # 12345\r\n"_qs);
+    EXPECT_EQ(EIdSocketError(12345).Message(), u"Socket エラー # 12345\r\n"_s);
 }
 
 TEST(ClosedConnection, BeforeAnyResponse)
 {
     TestServer server([](TestServer::Connection &c) { c.ReadRequestHead(); });
     TIdHTTP http;
-    EXPECT_EQ(FailureOf(http, server.Url()), u"接続が正常に閉じられました。"_qs);
+    EXPECT_EQ(FailureOf(http, server.Url()), u"接続が正常に閉じられました。"_s);
 }
 
 TEST(ClosedConnection, InsideTheStatusLineOrHead)
@@ -99,7 +101,7 @@ TEST(ClosedConnection, InsideTheStatusLineOrHead)
             c.Write(partial);
         });
         TIdHTTP http;
-        EXPECT_EQ(FailureOf(http, server.Url()), u"接続が正常に閉じられました。"_qs)
+        EXPECT_EQ(FailureOf(http, server.Url()), u"接続が正常に閉じられました。"_s)
             << partial.toStdString();
     }
 }
@@ -121,7 +123,7 @@ TEST(TimeLimits, ServerThatNeverAnswers)
     TIdHTTP http;
     http.SetLimits(Short(500ms, 60s));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_s);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 500ms);
     EXPECT_LT(took, 5s);
@@ -148,8 +150,8 @@ TEST(TimeLimits, ConnectionAttemptThatNeverCompletes)
     TIdHTTP http;
     http.SetLimits(Short(500ms, 60s));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureOf(http, u"http://127.0.0.1:%1/"_qs.arg(ntohs(a.sin_port))),
-              u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_qs);
+    EXPECT_EQ(FailureOf(http, u"http://127.0.0.1:%1/"_s.arg(ntohs(a.sin_port))),
+              u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_s);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     for (int fd : fillers)
         ::close(fd);
@@ -166,8 +168,8 @@ TEST(TimeLimits, KeptConnectionThatStopsAnswering)
     });
     TIdHTTP http;
     http.SetLimits(Short(500ms, 60s));
-    EXPECT_EQ(http.Get(server.Url()), u"first"_qs);
-    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_EQ(http.Get(server.Url()), u"first"_s);
+    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_s);
     EXPECT_EQ(server.AcceptedConnections(), 1);
 }
 
@@ -180,7 +182,7 @@ TEST(TimeLimits, ServerThatStopsInTheMiddleOfTheBody)
     });
     TIdHTTP http;
     http.SetLimits(Short(500ms, 60s));
-    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_s);
 }
 
 TEST(TimeLimits, TricklingServerIsStoppedByTheWholeFetchLimit)
@@ -193,7 +195,7 @@ TEST(TimeLimits, TricklingServerIsStoppedByTheWholeFetchLimit)
     TIdHTTP http;
     http.SetLimits(Short(1s, 1500ms));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_EQ(FailureOf(http, server.Url()), u"読み取りがタイム アウトしました。"_s);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
@@ -206,7 +208,7 @@ TEST(TimeLimits, TheWholeFetchLimitSpansRedirects)
     });
     TIdHTTP http;
     http.SetLimits(Short(10s, 1s));
-    EXPECT_EQ(FailureOf(http, server.Url(u"/slow"_qs)), u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_EQ(FailureOf(http, server.Url(u"/slow"_s)), u"読み取りがタイム アウトしました。"_s);
     EXPECT_LT(server.Server().RequestHeads().size(), 6);
 }
 
@@ -231,10 +233,10 @@ TEST_F(Tls, TrustedServerAnswersOverOneKeptConnection)
     server.Route("/", RouteServer::Response(200, "<title>secure</title>"));
     TIdHTTP http;
     http.SetExtraCaFile(ca.CaFile());
-    EXPECT_EQ(http.Get(server.Url()), u"<title>secure</title>"_qs);
-    EXPECT_EQ(http.Get(u"https://localhost:%1/"_qs.arg(server.Server().Port())),
-              u"<title>secure</title>"_qs);
-    EXPECT_EQ(http.Get(server.Url()), u"<title>secure</title>"_qs);
+    EXPECT_EQ(http.Get(server.Url()), u"<title>secure</title>"_s);
+    EXPECT_EQ(http.Get(u"https://localhost:%1/"_s.arg(server.Server().Port())),
+              u"<title>secure</title>"_s);
+    EXPECT_EQ(http.Get(server.Url()), u"<title>secure</title>"_s);
     // localhost and 127.0.0.1 are different hosts: two connections in all.
     EXPECT_EQ(server.Server().AcceptedConnections(), 3);
 }
@@ -257,8 +259,8 @@ TEST_F(Tls, SecureCookieIsSentOnlyOverHttps)
     server.Route("/get", RouteServer::Response(200, "g"));
     TIdHTTP http;
     http.SetExtraCaFile(ca.CaFile());
-    http.Get(server.Url(u"/set"_qs));
-    http.Get(server.Url(u"/get"_qs));
+    http.Get(server.Url(u"/set"_s));
+    http.Get(server.Url(u"/get"_s));
     EXPECT_TRUE(server.Server().RequestHeads().at(1).endsWith("\r\nCookie: s=1\r\n\r\n"));
 }
 
@@ -272,7 +274,7 @@ TEST_F(Tls, UntrustedCertificatesFailTheHandshake)
     } cases[] = {
         { "selfSigned", ca.SelfSigned(), true },
         { "expired", ca.ExpiredServerCert(), true },
-        { "otherName", ca.ServerCertFor(u"other.example"_qs), true },
+        { "otherName", ca.ServerCertFor(u"other.example"_s), true },
         { "unknownCa", ca.ServerCert(), false },
     };
     for (const auto &c : cases) {
@@ -296,7 +298,7 @@ TEST_F(Tls, ServerLimitedToTls11FailsTheHandshake)
     http.SetExtraCaFile(ca.CaFile());
     const QString message = FailureOf(http, server.Url());
     // OpenSSL's own text, e.g. "error:0A00042E:SSL routines::tlsv1 alert protocol version".
-    EXPECT_TRUE(message.startsWith(HandshakeFailed + u"error:"_qs)) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(HandshakeFailed + u"error:"_s)) << message.toStdString();
     EXPECT_TRUE(server.Server().RequestHeads().isEmpty());
 }
 
@@ -315,7 +317,7 @@ TEST_F(Tls, BrokenStreamAfterTheHandshakeGivesTheTlsText)
     const QString message = FailureOf(http, server.Url());
     EXPECT_FALSE(message.isEmpty());
     EXPECT_FALSE(message.startsWith(HandshakeFailed)) << message.toStdString();
-    EXPECT_TRUE(message.startsWith(u"error:"_qs)) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(u"error:"_s)) << message.toStdString();
     EXPECT_EQ(server.RequestHeads().size(), 1);
 }
 
@@ -323,8 +325,8 @@ TEST_F(Tls, ServerClosingDuringTheHandshake)
 {
     TestServer server([](TestServer::Connection &c) { c.ReadSome(); }); // reads the hello, closes
     TIdHTTP http;
-    EXPECT_EQ(FailureOf(http, u"https://127.0.0.1:%1/"_qs.arg(server.Port())),
-              HandshakeFailed + u"プロトコルに違反する EOF が検出されました"_qs);
+    EXPECT_EQ(FailureOf(http, u"https://127.0.0.1:%1/"_s.arg(server.Port())),
+              HandshakeFailed + u"プロトコルに違反する EOF が検出されました"_s);
 }
 
 TEST_F(Tls, ServerThatNeverCompletesTheHandshake)
@@ -335,8 +337,8 @@ TEST_F(Tls, ServerThatNeverCompletesTheHandshake)
     });
     TIdHTTP http;
     http.SetLimits(Short(500ms, 60s));
-    EXPECT_EQ(FailureOf(http, u"https://127.0.0.1:%1/"_qs.arg(server.Port())),
-              u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_EQ(FailureOf(http, u"https://127.0.0.1:%1/"_s.arg(server.Port())),
+              u"読み取りがタイム アウトしました。"_s);
 }
 
 } // namespace

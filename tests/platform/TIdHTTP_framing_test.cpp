@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum class After { Hold, Close };
@@ -94,8 +96,8 @@ TEST(Framing, ShortBodyIsNotAnErrorAndTheNextFetchConnectsAnew)
         Raw(RouteServer::Response(200, "abc").replace("Content-Length: 3", "Content-Length: 9"),
             After::Close));
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url()), u"abc"_qs);
-    EXPECT_EQ(http.Get(server.Url()), u"abc"_qs);
+    EXPECT_EQ(http.Get(server.Url()), u"abc"_s);
+    EXPECT_EQ(http.Get(server.Url()), u"abc"_s);
     EXPECT_EQ(server.AcceptedConnections(), 2);
 }
 
@@ -150,14 +152,14 @@ TEST_P(HeadLines, LongerThan16384BytesFail)
     TestServer server(Raw(c.response, After::Hold));
     TIdHTTP http;
     if (!c.fails) {
-        EXPECT_EQ(http.Get(server.Url()), u"ok"_qs);
+        EXPECT_EQ(http.Get(server.Url()), u"ok"_s);
         return;
     }
     try {
         http.Get(server.Url());
         ADD_FAILURE() << "no error";
     } catch (const EIdMaxLineLengthExceeded &e) {
-        EXPECT_EQ(e.Message(), u"行の最大サイズを超えています。"_qs);
+        EXPECT_EQ(e.Message(), u"行の最大サイズを超えています。"_s);
     }
 }
 
@@ -175,6 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase { "hugeHeader", WithHeaderLine(300000), true },
         LineCase { "headOfManyShortLinesOverAQuarterMebibyte",
                    RouteServer::Response(200, "ok", QByteArray("X-Short: 1\r\n").repeated(30000),
+                                         "text/plain"),
+                   true },
+        // 4000 head lines (status line, three headers of the response's own and the empty
+        // line among them) are read; one more fails, however short, with every libcurl.
+        LineCase { "headOfFourThousandLines",
+                   RouteServer::Response(200, "ok", QByteArray("X-Short: 1\r\n").repeated(3996),
+                                         "text/plain"),
+                   false },
+        LineCase { "headOfFourThousandAndOneLines",
+                   RouteServer::Response(200, "ok", QByteArray("X-Short: 1\r\n").repeated(3997),
                                          "text/plain"),
                    true },
         LineCase { "statusLineOverLimit",

@@ -25,17 +25,19 @@
 #include <iostream>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const QString ReadTimedOut = u"読み取りがタイム アウトしました。"_qs;
-const QString UnknownProtocol = u"プロトコルが不明です"_qs;
-const QString HostNotFound = u"Socket エラー # 11001\r\nホストが見つかりません。"_qs;
-const QString LineTooLong = u"行の最大サイズを超えています。"_qs;
-const QString ClosedGracefully = u"接続が正常に閉じられました。"_qs;
-const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_qs;
+const QString ReadTimedOut = u"読み取りがタイム アウトしました。"_s;
+const QString UnknownProtocol = u"プロトコルが不明です"_s;
+const QString HostNotFound = u"Socket エラー # 11001\r\nホストが見つかりません。"_s;
+const QString LineTooLong = u"行の最大サイズを超えています。"_s;
+const QString ClosedGracefully = u"接続が正常に閉じられました。"_s;
+const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_s;
 
 // The highest resident set size of the process while it lives, above the one at its start.
 // A sampling thread sees the growth of this case alone, whatever earlier cases reached; the
@@ -204,7 +206,7 @@ const HostileCase Cases[] = {
           c.Write("SSH-2.0-OpenSSH_9.2p1\r\n");
           c.WaitForStop(60000);
       }),
-      Shortened(5s, 30s), FailsWith(u"SSH-2.0-OpenSSH_9.2p1"_qs), 5s },
+      Shortened(5s, 30s), FailsWith(u"SSH-2.0-OpenSSH_9.2p1"_s), 5s },
     { "endlessChunkedBody", AfterRequest([](TestServer::Connection &c) {
           c.Write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
           c.Write(QByteArray::number(TitlePage.size(), 16) + "\r\n" + TitlePage + "\r\n");
@@ -215,7 +217,7 @@ const HostileCase Cases[] = {
       [](const Outcome &o) {
           EXPECT_FALSE(o.failed) << o.text.left(200).toStdString();
           EXPECT_EQ(o.text.size(), 1024 * 1024);
-          EXPECT_EQ(ExtractPageTitle(o.text), u"endless"_qs);
+          EXPECT_EQ(ExtractPageTitle(o.text), u"endless"_s);
       },
       10s },
     { "gibibyteContentLengthWithSmallBody", AfterRequest([](TestServer::Connection &c) {
@@ -306,7 +308,7 @@ TEST_P(Hostile, EndsDefinedWithinBoundedTimeAndMemory)
     if (c.transport != Transport::Plain) {
         const TestCa::Issued cert = c.transport == Transport::TlsExpired
             ? ca.ExpiredServerCert()
-            : ca.ServerCertFor(u"other.example"_qs);
+            : ca.ServerCertFor(u"other.example"_s);
         options.certFile = cert.certFile;
         options.keyFile = cert.keyFile;
     }
@@ -317,7 +319,7 @@ TEST_P(Hostile, EndsDefinedWithinBoundedTimeAndMemory)
 
     PeakRssGrowth growth;
     const Clock::time_point start = Clock::now();
-    const Outcome outcome = Fetch(http, server.Url(u"/page"_qs));
+    const Outcome outcome = Fetch(http, server.Url(u"/page"_s));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     const qint64 grown = growth.Bytes();
 
@@ -414,35 +416,51 @@ bool SendsCookie(const QByteArray &head)
     return head.contains("\r\nCookie:");
 }
 
-TEST(HostileCookies, TenThousandSetCookieHeadersAreBounded)
+// A server that sends thousands of cookies: within the head's line bound they are stored up to
+// the store's bounds; beyond it the lookup fails as a too long head. Either way the next fetch
+// works and carries a bounded Cookie header.
+TEST(HostileCookies, ThousandsOfSetCookieHeadersAreBounded)
 {
-    QByteArray lines;
-    for (int i = 0; i < 10000; ++i)
-        lines += "Set-Cookie: c" + QByteArray::number(i) + "=v\r\n";
-    RouteServer server;
-    server.Route("/set", RouteServer::Response(200, "<title>cookies</title>", lines));
-    server.Route("/next", RouteServer::Response(200, "<title>next</title>"));
-    TIdHTTP http;
-    http.SetLimits(Shortened(5s, 30s));
+    const struct
+    {
+        int count;
+        bool firstFails;
+    } cases[] = { { 3990, false }, { 10000, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        QByteArray lines;
+        for (int i = 0; i < c.count; ++i)
+            lines += "Set-Cookie: c" + QByteArray::number(i) + "=v\r\n";
+        RouteServer server;
+        server.Route("/set", RouteServer::Response(200, "<title>cookies</title>", lines));
+        server.Route("/next", RouteServer::Response(200, "<title>next</title>"));
+        TIdHTTP http;
+        http.SetLimits(Shortened(5s, 30s));
 
-    PeakRssGrowth growth;
-    const Clock::time_point start = Clock::now();
-    const Outcome first = Fetch(http, server.Url(u"/set"_qs));
-    const Outcome second = Fetch(http, server.Url(u"/next"_qs));
-    const auto took = Clock::now() - start;
-    const qint64 grown = growth.Bytes();
+        PeakRssGrowth growth;
+        const Clock::time_point start = Clock::now();
+        const Outcome first = Fetch(http, server.Url(u"/set"_s));
+        const Outcome second = Fetch(http, server.Url(u"/next"_s));
+        const auto took = Clock::now() - start;
+        const qint64 grown = growth.Bytes();
 
-    EXPECT_FALSE(first.failed) << first.text.toStdString();
-    EXPECT_EQ(ExtractPageTitle(first.text), u"cookies"_qs);
-    EXPECT_FALSE(second.failed) << second.text.toStdString();
-    EXPECT_EQ(ExtractPageTitle(second.text), u"next"_qs);
-    const QList<QByteArray> heads = server.Server().RequestHeads();
-    ASSERT_EQ(heads.size(), 2);
-    EXPECT_LT(heads.at(1).size(), 16 * 1024) << "the request carries every stored cookie";
-    EXPECT_LT(took, 10s);
-    EXPECT_LT(grown, MemoryBound);
-    std::cout << "tenThousandSetCookie: peak RSS growth " << grown / 1024 << " KiB, next head "
-              << heads.at(1).size() << " bytes\n";
+        if (c.firstFails) {
+            EXPECT_TRUE(first.failed);
+            EXPECT_EQ(first.text, LineTooLong);
+        } else {
+            EXPECT_FALSE(first.failed) << first.text.toStdString();
+            EXPECT_EQ(ExtractPageTitle(first.text), u"cookies"_s);
+        }
+        EXPECT_FALSE(second.failed) << second.text.toStdString();
+        EXPECT_EQ(ExtractPageTitle(second.text), u"next"_s);
+        const QList<QByteArray> heads = server.Server().RequestHeads();
+        ASSERT_EQ(heads.size(), 2);
+        EXPECT_LT(heads.at(1).size(), 16 * 1024) << "the request carries every stored cookie";
+        EXPECT_LT(took, 10s);
+        EXPECT_LT(grown, MemoryBound);
+        std::cout << c.count << " Set-Cookie lines: peak RSS growth " << grown / 1024
+                  << " KiB, next head " << heads.at(1).size() << " bytes\n";
+    }
 }
 
 TEST(HostileCookies, CookieForAnotherDomainIsRefused)
@@ -458,11 +476,11 @@ TEST(HostileCookies, CookieForAnotherDomainIsRefused)
         ASSERT_NE(other.Port(), 0);
         TIdHTTP http;
         http.SetLimits(Shortened(5s, 30s));
-        EXPECT_FALSE(Fetch(http, server.Url(u"/set"_qs)).failed);
-        EXPECT_FALSE(Fetch(http, server.Url(u"/again"_qs)).failed);
+        EXPECT_FALSE(Fetch(http, server.Url(u"/set"_s)).failed);
+        EXPECT_FALSE(Fetch(http, server.Url(u"/again"_s)).failed);
         EXPECT_FALSE(
-            Fetch(http, u"http://localhost:%1/again"_qs.arg(server.Server().Port())).failed);
-        EXPECT_FALSE(Fetch(http, u"http://127.0.0.2:%1/"_qs.arg(other.Port())).failed);
+            Fetch(http, u"http://localhost:%1/again"_s.arg(server.Server().Port())).failed);
+        EXPECT_FALSE(Fetch(http, u"http://127.0.0.2:%1/"_s.arg(other.Port())).failed);
 
         const QList<QByteArray> heads = server.Server().RequestHeads();
         ASSERT_EQ(heads.size(), 3) << domain.constData();
@@ -477,10 +495,10 @@ TEST(HostileCookies, CookieForAnotherDomainIsRefused)
 TEST(HostileCookies, StoreRefusesACookieForAPublicSuffix)
 {
     QNetworkCookieJar jar;
-    const QUrl page(u"http://shop.example.co.uk/"_qs);
+    const QUrl page(u"http://shop.example.co.uk/"_s);
     EXPECT_FALSE(jar.setCookiesFromUrl(QNetworkCookie::parseCookies("a=1; Domain=co.uk"), page));
     EXPECT_FALSE(jar.setCookiesFromUrl(QNetworkCookie::parseCookies("b=1; Domain=.uk"), page));
-    EXPECT_TRUE(jar.cookiesForUrl(QUrl(u"http://other.co.uk/"_qs)).isEmpty());
+    EXPECT_TRUE(jar.cookiesForUrl(QUrl(u"http://other.co.uk/"_s)).isEmpty());
     EXPECT_TRUE(
         jar.setCookiesFromUrl(QNetworkCookie::parseCookies("c=1; Domain=example.co.uk"), page));
 }

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray FixedHeaders
@@ -49,7 +51,7 @@ TEST_P(RequestBytes, RequestLineAndHeadersAreExact)
     const QByteArray origin = "127.0.0.1:" + QByteArray::number(server.Port());
     EXPECT_EQ(http.Get(QStringLiteral("http://") + QString::fromLatin1(origin)
                        + QString::fromUtf16(GetParam().pathAndRest)),
-              u"ok"_qs);
+              u"ok"_s);
     const QList<QByteArray> heads = server.RequestHeads();
     ASSERT_EQ(heads.size(), 1);
     EXPECT_EQ(heads.at(0), ExpectedHead(GetParam().target, origin));
@@ -72,7 +74,7 @@ TEST(RequestBytes, UserInformationIsNeverSent)
     server.Route("/p", RouteServer::Response(200, "ok"));
     TIdHTTP http;
     const QByteArray origin = "127.0.0.1:" + QByteArray::number(server.Server().Port());
-    http.Get(QStringLiteral("http://alice:secret@") + QString::fromLatin1(origin) + u"/p"_qs);
+    http.Get(QStringLiteral("http://alice:secret@") + QString::fromLatin1(origin) + u"/p"_s);
     ASSERT_EQ(server.Server().RequestHeads().size(), 1);
     EXPECT_EQ(server.Server().RequestHeads().at(0), ExpectedHead("/p", origin));
 }
@@ -84,7 +86,7 @@ TEST(RequestBytes, Ipv6LiteralIsUsedDirectlyAndBracketedInHost)
     RouteServer server(options);
     server.Route("/six", RouteServer::Response(200, "ok"));
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url(u"/six"_qs)), u"ok"_qs);
+    EXPECT_EQ(http.Get(server.Url(u"/six"_s)), u"ok"_s);
     ASSERT_EQ(server.Server().RequestHeads().size(), 1);
     EXPECT_EQ(server.Server().RequestHeads().at(0),
               ExpectedHead("/six", "[::1]:" + QByteArray::number(server.Server().Port())));
@@ -94,13 +96,13 @@ TEST(RequestBytes, UnknownSchemeFailsAndSendsNothing)
 {
     RouteServer server;
     TIdHTTP http;
-    for (const QString &text : { u"see "_qs + server.Url(), u"ftp://127.0.0.1/"_qs,
-                                 u"127.0.0.1:"_qs + QString::number(server.Server().Port()) }) {
+    for (const QString &text : { u"see "_s + server.Url(), u"ftp://127.0.0.1/"_s,
+                                 u"127.0.0.1:"_s + QString::number(server.Server().Port()) }) {
         try {
             http.Get(text);
             ADD_FAILURE() << "no error for " << text.toStdString();
         } catch (const EIdUnknownProtocol &e) {
-            EXPECT_EQ(e.Message(), u"プロトコルが不明です"_qs);
+            EXPECT_EQ(e.Message(), u"プロトコルが不明です"_s);
         }
     }
     EXPECT_EQ(server.Server().AcceptedConnections(), 0);
@@ -112,9 +114,9 @@ TEST(ConnectionReuse, SameOriginReusesOneConnection)
     server.Route("/a", RouteServer::Response(200, "a"));
     server.Route("/b", RouteServer::Response(200, "b"));
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url(u"/a"_qs)), u"a"_qs);
-    EXPECT_EQ(http.Get(server.Url(u"/b"_qs)), u"b"_qs);
-    EXPECT_EQ(http.Get(server.Url(u"/a"_qs)), u"a"_qs);
+    EXPECT_EQ(http.Get(server.Url(u"/a"_s)), u"a"_s);
+    EXPECT_EQ(http.Get(server.Url(u"/b"_s)), u"b"_s);
+    EXPECT_EQ(http.Get(server.Url(u"/a"_s)), u"a"_s);
     EXPECT_EQ(server.Server().AcceptedConnections(), 1);
     EXPECT_EQ(server.Server().RequestHeads().size(), 3);
 }
@@ -125,10 +127,10 @@ TEST(ConnectionReuse, ConnectionCloseMakesTheNextFetchConnectAnew)
     server.Route("/close", RouteServer::Response(200, "c", "Connection: close\r\n"));
     server.Route("/keep", RouteServer::Response(200, "k"));
     TIdHTTP http;
-    http.Get(server.Url(u"/close"_qs));
-    http.Get(server.Url(u"/keep"_qs));
+    http.Get(server.Url(u"/close"_s));
+    http.Get(server.Url(u"/keep"_s));
     EXPECT_EQ(server.Server().AcceptedConnections(), 2);
-    http.Get(server.Url(u"/keep"_qs));
+    http.Get(server.Url(u"/keep"_s));
     EXPECT_EQ(server.Server().AcceptedConnections(), 2);
 }
 
@@ -163,8 +165,8 @@ TEST(ConnectionReuse, ServerClosingMeanwhileIsNotAnError)
             c.Write(RouteServer::Response(200, "once"));
     });
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url()), u"once"_qs);
-    EXPECT_EQ(http.Get(server.Url()), u"once"_qs);
+    EXPECT_EQ(http.Get(server.Url()), u"once"_s);
+    EXPECT_EQ(http.Get(server.Url()), u"once"_s);
     EXPECT_EQ(server.AcceptedConnections(), 2);
 }
 

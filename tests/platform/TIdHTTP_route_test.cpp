@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray FixedHeaders
@@ -73,9 +75,9 @@ TEST(Proxy, PlainRequestNamesTheWholeAddressToTheProxy)
     proxy.SetResponder(AnswerViaProxy);
     const ProxyEnvironment environment({ { "http_proxy", "http://" + proxy.HostAndPort() } });
     TIdHTTP http;
-    EXPECT_EQ(http.Get(u"http://user:pw@Example.test/a/b?q=1#part"_qs),
-              u"<title>via proxy</title>"_qs);
-    EXPECT_EQ(http.Get(u"http://example.test:8080/"_qs), u"<title>via proxy</title>"_qs);
+    EXPECT_EQ(http.Get(u"http://user:pw@Example.test/a/b?q=1#part"_s),
+              u"<title>via proxy</title>"_s);
+    EXPECT_EQ(http.Get(u"http://example.test:8080/"_s), u"<title>via proxy</title>"_s);
     const QList<QByteArray> heads = proxy.Server().RequestHeads();
     ASSERT_EQ(heads.size(), 2);
     EXPECT_EQ(heads.at(0),
@@ -91,7 +93,7 @@ class ProxyTunnel : public testing::Test
 protected:
     ProxyTunnel()
     {
-        const TestCa::Issued cert = ca_.ServerCertFor(u"example.test"_qs);
+        const TestCa::Issued cert = ca_.ServerCertFor(u"example.test"_s);
         TestServer::Options options;
         options.certFile = cert.certFile;
         options.keyFile = cert.keyFile;
@@ -110,8 +112,8 @@ protected:
 
 TEST_F(ProxyTunnel, HttpsGoesThroughConnectAndKeepsTheTunnel)
 {
-    EXPECT_EQ(http_.Get(u"https://example.test/secure"_qs), u"<title>tunnelled</title>"_qs);
-    EXPECT_EQ(http_.Get(u"https://example.test/secure"_qs), u"<title>tunnelled</title>"_qs);
+    EXPECT_EQ(http_.Get(u"https://example.test/secure"_s), u"<title>tunnelled</title>"_s);
+    EXPECT_EQ(http_.Get(u"https://example.test/secure"_s), u"<title>tunnelled</title>"_s);
     const QList<QByteArray> proxyHeads = proxy_.Server().RequestHeads();
     ASSERT_EQ(proxyHeads.size(), 1);
     // The proxy learns the host and port, nothing of the request inside the tunnel.
@@ -130,7 +132,7 @@ TEST_F(ProxyTunnel, RefusalShowsTheProxysStatusLine)
     for (const QByteArray status : { QByteArray("HTTP/1.1 403 Forbidden"),
                                      QByteArray("HTTP/1.1 407 Proxy Authentication Required") }) {
         proxy_.SetConnectAnswer(status + "\r\nContent-Length: 0\r\n\r\n");
-        EXPECT_EQ(FailureOf(http_, u"https://example.test/secure"_qs), QString::fromLatin1(status));
+        EXPECT_EQ(FailureOf(http_, u"https://example.test/secure"_s), QString::fromLatin1(status));
     }
     EXPECT_TRUE(origin_->Server().RequestHeads().isEmpty());
 }
@@ -138,8 +140,8 @@ TEST_F(ProxyTunnel, RefusalShowsTheProxysStatusLine)
 TEST_F(ProxyTunnel, ProxyClosingBeforeItAnswers)
 {
     proxy_.SetConnectAnswer("");
-    EXPECT_EQ(FailureOf(http_, u"https://example.test/secure"_qs),
-              u"接続が正常に閉じられました。"_qs);
+    EXPECT_EQ(FailureOf(http_, u"https://example.test/secure"_s),
+              u"接続が正常に閉じられました。"_s);
 }
 
 // ---- A proxy that asks for a password ----------------------------------------------------------
@@ -157,7 +159,7 @@ class ProxyLogin : public testing::Test
 protected:
     ProxyLogin()
     {
-        const TestCa::Issued cert = ca_.ServerCertFor(u"example.test"_qs);
+        const TestCa::Issued cert = ca_.ServerCertFor(u"example.test"_s);
         TestServer::Options options;
         options.certFile = cert.certFile;
         options.keyFile = cert.keyFile;
@@ -187,8 +189,8 @@ protected:
 TEST_F(ProxyLogin, BothRoutesSendTheDecodedCredentialsToTheProxyAlone)
 {
     UseProxy("us%3Aer%40x:p%40ss%25");
-    EXPECT_EQ(http_->Get(u"http://example.test/page"_qs), u"<title>via proxy</title>"_qs);
-    EXPECT_EQ(http_->Get(u"https://example.test/secure"_qs), u"<title>tunnelled</title>"_qs);
+    EXPECT_EQ(http_->Get(u"http://example.test/page"_s), u"<title>via proxy</title>"_s);
+    EXPECT_EQ(http_->Get(u"https://example.test/secure"_s), u"<title>tunnelled</title>"_s);
     const QList<QByteArray> proxyHeads = proxy_.Server().RequestHeads();
     ASSERT_EQ(proxyHeads.size(), 2);
     EXPECT_TRUE(proxyHeads.at(0).startsWith("GET http://example.test/page HTTP/1.1\r\n"));
@@ -204,9 +206,9 @@ TEST_F(ProxyLogin, BothRoutesSendTheDecodedCredentialsToTheProxyAlone)
 TEST_F(ProxyLogin, RefusedCredentialsShowTheProxysStatusLine)
 {
     UseProxy("us%3Aer%40x:wrong");
-    const QString refused = u"HTTP/1.1 407 Proxy Authentication Required"_qs;
-    EXPECT_EQ(FailureOf(*http_, u"http://example.test/page"_qs), refused);
-    EXPECT_EQ(FailureOf(*http_, u"https://example.test/secure"_qs), refused);
+    const QString refused = u"HTTP/1.1 407 Proxy Authentication Required"_s;
+    EXPECT_EQ(FailureOf(*http_, u"http://example.test/page"_s), refused);
+    EXPECT_EQ(FailureOf(*http_, u"https://example.test/secure"_s), refused);
     EXPECT_TRUE(origin_->Server().RequestHeads().isEmpty());
     for (const QByteArray &head : proxy_.Server().RequestHeads())
         EXPECT_TRUE(SaysProxyAuthorization(head)) << head.constData();
@@ -226,8 +228,8 @@ TEST(ProxyLoginBypassed, DirectRequestsCarryNoCredentials)
     const ProxyEnvironment environment(
         { { "http_proxy", "http://user:secret@" + proxy.HostAndPort() } });
     TIdHTTP http;
-    EXPECT_EQ(http.Get(origin.Url("/page")), u"<title>direct</title>"_qs);
-    EXPECT_EQ(http.Get(u"http://example.test/away"_qs), u"<title>direct</title>"_qs);
+    EXPECT_EQ(http.Get(origin.Url("/page")), u"<title>direct</title>"_s);
+    EXPECT_EQ(http.Get(u"http://example.test/away"_s), u"<title>direct</title>"_s);
     ASSERT_EQ(proxy.Server().RequestHeads().size(), 1);
     EXPECT_TRUE(SaysProxyAuthorization(proxy.Server().RequestHeads().at(0)));
     const QList<QByteArray> originHeads = origin.Server().RequestHeads();
@@ -245,8 +247,8 @@ TEST(Proxy, ProxyThatDoesNotListen)
     }
     const ProxyEnvironment environment({ { "http_proxy", address } });
     TIdHTTP http;
-    EXPECT_EQ(FailureOf(http, u"http://example.test/"_qs),
-              u"Socket エラー # 10061\r\n接続が拒否されました。"_qs);
+    EXPECT_EQ(FailureOf(http, u"http://example.test/"_s),
+              u"Socket エラー # 10061\r\n接続が拒否されました。"_s);
 }
 
 // A SOCKS5 server without authentication that keeps the host and port each client asks for
@@ -311,7 +313,7 @@ TEST(Proxy, SocksServerGetsTheHostName)
     Socks5Server socks(origin.Server().Port());
     const ProxyEnvironment environment({ { "SOCKS_SERVER", socks.HostAndPort() } });
     TIdHTTP http;
-    EXPECT_EQ(http.Get(u"http://example.test/page"_qs), u"<title>socks</title>"_qs);
+    EXPECT_EQ(http.Get(u"http://example.test/page"_s), u"<title>socks</title>"_s);
     EXPECT_EQ(socks.Requested(), QList<QByteArray> { "example.test:80" });
     ASSERT_EQ(origin.Server().RequestHeads().size(), 1);
     EXPECT_EQ(origin.Server().RequestHeads().at(0),
@@ -351,7 +353,7 @@ TEST_P(ProxyRoute, FollowsTheViewsRoute)
         value.replace("PROXY", proxy.HostAndPort());
     const ProxyEnvironment environment(variables);
     TIdHTTP http;
-    const QString address = QString::fromLatin1(c.address).replace(u"LOCAL"_qs, localOrigin);
+    const QString address = QString::fromLatin1(c.address).replace(u"LOCAL"_s, localOrigin);
     const QString result = [&] {
         try {
             return http.Get(address);
@@ -360,13 +362,13 @@ TEST_P(ProxyRoute, FollowsTheViewsRoute)
         }
     }();
     if (c.viaProxy) {
-        EXPECT_EQ(result, u"<title>via proxy</title>"_qs);
+        EXPECT_EQ(result, u"<title>via proxy</title>"_s);
         EXPECT_EQ(local.Server().AcceptedConnections(), 0);
     } else {
         EXPECT_EQ(result,
                   address.startsWith(localOrigin)
-                      ? u"<title>direct</title>"_qs
-                      : u"Socket エラー # 11001\r\nホストが見つかりません。"_qs);
+                      ? u"<title>direct</title>"_s
+                      : u"Socket エラー # 11001\r\nホストが見つかりません。"_s);
         EXPECT_EQ(proxy.Server().AcceptedConnections(), 0);
     }
 }
@@ -415,7 +417,7 @@ std::unique_ptr<TestServer> ListenerOn(quint16 port)
     }
 }
 
-const QString Refused = u"Socket エラー # 10013\r\nアクセスが拒否されました。"_qs;
+const QString Refused = u"Socket エラー # 10013\r\nアクセスが拒否されました。"_s;
 
 class RefusedPort : public testing::TestWithParam<int>
 {
@@ -426,7 +428,7 @@ TEST_P(RefusedPort, TypedRedirectedOrProxiedNeverConnects)
     const std::unique_ptr<TestServer> listener = ListenerOn(quint16(GetParam()));
     if (!listener)
         GTEST_SKIP() << "port " << GetParam() << " cannot be listened on here";
-    const QString target = u"http://127.0.0.1:%1/"_qs.arg(GetParam());
+    const QString target = u"http://127.0.0.1:%1/"_s.arg(GetParam());
     RouteServer redirecting;
     redirecting.Route("/mail",
                       RouteServer::Response(302, {}, "Location: " + target.toLatin1() + "\r\n"));
@@ -436,15 +438,15 @@ TEST_P(RefusedPort, TypedRedirectedOrProxiedNeverConnects)
             302, {}, "Location: https://127.0.0.1:" + QByteArray::number(GetParam()) + "/\r\n"));
     TIdHTTP http;
     EXPECT_EQ(FailureOf(http, target), Refused);
-    EXPECT_EQ(FailureOf(http, redirecting.Url(u"/mail"_qs)), Refused);
-    EXPECT_EQ(FailureOf(http, redirecting.Url(u"/tls"_qs)), Refused);
+    EXPECT_EQ(FailureOf(http, redirecting.Url(u"/mail"_s)), Refused);
+    EXPECT_EQ(FailureOf(http, redirecting.Url(u"/tls"_s)), Refused);
     EXPECT_EQ(redirecting.Server().RequestHeads().size(), 2);
     {
         TestProxy proxy;
         proxy.SetResponder(AnswerViaProxy);
         const ProxyEnvironment environment({ { "all_proxy", proxy.HostAndPort() } });
         TIdHTTP proxied;
-        EXPECT_EQ(FailureOf(proxied, u"http://mail.example.test:%1/"_qs.arg(GetParam())), Refused);
+        EXPECT_EQ(FailureOf(proxied, u"http://mail.example.test:%1/"_s.arg(GetParam())), Refused);
         EXPECT_EQ(proxy.Server().AcceptedConnections(), 0);
     }
     EXPECT_EQ(listener->AcceptedConnections(), 0);
@@ -459,7 +461,7 @@ TEST(RefusedPort, NeighbouringPortsStillWork)
     if (!listener)
         GTEST_SKIP() << "port 10081 cannot be listened on here";
     TIdHTTP http;
-    EXPECT_EQ(http.Get(u"http://127.0.0.1:10081/"_qs), u"<title>reached</title>"_qs);
+    EXPECT_EQ(http.Get(u"http://127.0.0.1:10081/"_s), u"<title>reached</title>"_s);
 }
 
 } // namespace

@@ -24,11 +24,13 @@
 #include <random>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_qs;
+const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_s;
 
 struct Outcome
 {
@@ -41,7 +43,7 @@ struct Outcome
 std::string Describe(const Outcome &o)
 {
     QString text = o.text;
-    text.replace(u"\r\n"_qs, u"\\r\\n"_qs);
+    text.replace(u"\r\n"_s, u"\\r\\n"_s);
     return (o.failed ? "error \"" : "result \"") + text.toStdString() + '"';
 }
 
@@ -93,7 +95,7 @@ auto HandshakeFailsWithTlsText()
 void TlsTextAfterTheHandshake(const Outcome &o)
 {
     EXPECT_TRUE(o.failed);
-    EXPECT_TRUE(o.text.startsWith(u"error:"_qs)) << o.text.toStdString();
+    EXPECT_TRUE(o.text.startsWith(u"error:"_s)) << o.text.toStdString();
 }
 
 // Answers every request on a connection with the same raw bytes, until the client closes it.
@@ -133,7 +135,7 @@ public:
         ::bind(refusing_, reinterpret_cast<sockaddr *>(&a), sizeof a);
         socklen_t length = sizeof a;
         ::getsockname(refusing_, reinterpret_cast<sockaddr *>(&a), &length);
-        const QString refused = u"http://127.0.0.1:%1/"_qs.arg(ntohs(a.sin_port));
+        const QString refused = u"http://127.0.0.1:%1/"_s.arg(ntohs(a.sin_port));
 
         auto plain = [this](TestServer::Handler handler) {
             servers_.push_back(std::make_unique<TestServer>(std::move(handler)));
@@ -159,7 +161,7 @@ public:
             while (!c.ReadSome().isEmpty()) { } // until the client gives up and closes
         });
         TestServer *untrusted = tls(ca_.SelfSigned());
-        TestServer *wrongName = tls(ca_.ServerCertFor(u"other.example"_qs));
+        TestServer *wrongName = tls(ca_.ServerCertFor(u"other.example"_s));
         TestServer *oldTls = tls(ca_.ServerCert(), TLS1_1_VERSION);
         TestServer *goodTls = tls(ca_.ServerCert());
         TestServer *closesHandshake = plain([](TestServer::Connection &c) { c.ReadSome(); });
@@ -204,42 +206,41 @@ public:
 
         families_ = {
             { "refused", refused, Kind::Plain, false,
-              FailsWith(u"Socket エラー # 10061\r\n接続が拒否されました。"_qs) },
+              FailsWith(u"Socket エラー # 10061\r\n接続が拒否されました。"_s) },
             { "reset", reset->Url(), Kind::Plain, false,
-              FailsWith(u"Socket エラー # 10054\r\nピアにより接続がリセットされました。"_qs) },
+              FailsWith(u"Socket エラー # 10054\r\nピアにより接続がリセットされました。"_s) },
             { "closedBeforeStatus", closed->Url(), Kind::Plain, false,
-              FailsWith(u"接続が正常に閉じられました。"_qs) },
+              FailsWith(u"接続が正常に閉じられました。"_s) },
             { "timeOut", silent->Url(), Kind::Plain, true,
-              FailsWith(u"読み取りがタイム アウトしました。"_qs) },
+              FailsWith(u"読み取りがタイム アウトしました。"_s) },
             { "untrustedCertificate", untrusted->Url(), Kind::Plain, false,
               HandshakeFailsWithTlsText() },
             { "wrongName", wrongName->Url(), Kind::Plain, false, HandshakeFailsWithTlsText() },
             { "tls11Only", oldTls->Url(), Kind::Plain, false, HandshakeFailsWithTlsText() },
-            { "closeDuringHandshake", u"https://127.0.0.1:%1/"_qs.arg(closesHandshake->Port()),
+            { "closeDuringHandshake", u"https://127.0.0.1:%1/"_s.arg(closesHandshake->Port()),
               Kind::Plain, false,
-              FailsWith(HandshakeFailed + u"プロトコルに違反する EOF が検出されました"_qs) },
+              FailsWith(HandshakeFailed + u"プロトコルに違反する EOF が検出されました"_s) },
             { "brokenTlsStream", brokenTls->Url(), Kind::Plain, false, TlsTextAfterTheHandshake },
-            { "notFound", routes_.Url(u"/404"_qs), Kind::Plain, false,
-              FailsWith(u"HTTP/1.1 404 Not Found"_qs) },
-            { "serverError", routes_.Url(u"/500"_qs), Kind::Plain, false,
-              FailsWith(u"HTTP/1.1 500 Internal Server Error"_qs) },
+            { "notFound", routes_.Url(u"/404"_s), Kind::Plain, false,
+              FailsWith(u"HTTP/1.1 404 Not Found"_s) },
+            { "serverError", routes_.Url(u"/500"_s), Kind::Plain, false,
+              FailsWith(u"HTTP/1.1 500 Internal Server Error"_s) },
             { "unreadableStatusCode", unreadable->Url(), Kind::Plain, false,
-              FailsWith(u"接続が正常に閉じられました。"_qs) }, // libcurl hides the line
-            { "noStatusLine", noStatus->Url(), Kind::Plain, false, FailsWith(u"garbage line"_qs) },
+              FailsWith(u"接続が正常に閉じられました。"_s) }, // libcurl hides the line
+            { "noStatusLine", noStatus->Url(), Kind::Plain, false, FailsWith(u"garbage line"_s) },
             { "lineTooLong", longLine->Url(), Kind::Plain, false,
-              FailsWith(u"行の最大サイズを超えています。"_qs) },
-            { "fifteenthRedirect", routes_.Url(u"/loop"_qs), Kind::Plain, false, Gives({}) },
-            { "unknownHost", u"http://no-such-host.invalid/"_qs, Kind::Plain, false,
-              FailsWith(u"Socket エラー # 11001\r\nホストが見つかりません。"_qs) },
-            { "unknownProtocol", u"xhttp://127.0.0.1/"_qs, Kind::NoConnection, false,
-              FailsWith(u"プロトコルが不明です"_qs) },
-            { "success", routes_.Url(u"/page"_qs), Kind::Plain, false,
-              Gives(u"<title>plain</title>"_qs) },
-            { "tlsSuccess", goodTls->Url(), Kind::Plain, false,
-              Gives(u"<title>secure</title>"_qs) },
-            { "keptConnection", counter->Url(), Kind::Counter, false, Gives(u"n=1"_qs) },
-            { "cookieSet", cookies_.Url(u"/set"_qs), Kind::CookieSet, false, Gives(u"set"_qs) },
-            { "cookieEcho", cookies_.Url(u"/echo"_qs), Kind::CookieEcho, false, Gives({}) },
+              FailsWith(u"行の最大サイズを超えています。"_s) },
+            { "fifteenthRedirect", routes_.Url(u"/loop"_s), Kind::Plain, false, Gives({}) },
+            { "unknownHost", u"http://no-such-host.invalid/"_s, Kind::Plain, false,
+              FailsWith(u"Socket エラー # 11001\r\nホストが見つかりません。"_s) },
+            { "unknownProtocol", u"xhttp://127.0.0.1/"_s, Kind::NoConnection, false,
+              FailsWith(u"プロトコルが不明です"_s) },
+            { "success", routes_.Url(u"/page"_s), Kind::Plain, false,
+              Gives(u"<title>plain</title>"_s) },
+            { "tlsSuccess", goodTls->Url(), Kind::Plain, false, Gives(u"<title>secure</title>"_s) },
+            { "keptConnection", counter->Url(), Kind::Counter, false, Gives(u"n=1"_s) },
+            { "cookieSet", cookies_.Url(u"/set"_s), Kind::CookieSet, false, Gives(u"set"_s) },
+            { "cookieEcho", cookies_.Url(u"/echo"_s), Kind::CookieEcho, false, Gives({}) },
         };
     }
 
@@ -294,14 +295,14 @@ public:
         switch (family.kind) {
         case Kind::Counter:
             requestsOnKept_ = keptIsCounter_ ? requestsOnKept_ + 1 : 1;
-            expected.text = u"n=%1"_qs.arg(requestsOnKept_);
+            expected.text = u"n=%1"_s.arg(requestsOnKept_);
             break;
         case Kind::CookieSet:
             cookieStored_ = true;
             break;
         case Kind::CookieEcho:
             if (cookieStored_)
-                expected.text = u"c=1"_qs;
+                expected.text = u"c=1"_s;
             break;
         case Kind::Plain:
         case Kind::NoConnection:

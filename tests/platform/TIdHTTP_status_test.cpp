@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray TitledPage = "<html><head><title>Page</title></head><body>x</body></html>";
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 QString OutcomeOf(TIdHTTP &http, const QString &address)
 {
     try {
-        return u"result: "_qs + http.Get(address);
+        return u"result: "_s + http.Get(address);
     } catch (const Exception &e) {
         return e.Message();
     }
@@ -184,9 +186,9 @@ TEST(Outcome, StatusLineBytesBeyondAsciiAreLatin1)
 {
     TestServer server(Canned("HTTP/1.1 404 Caf\xe9 \xfc\xdf\r\nContent-Length: 0\r\n\r\n"));
     TIdHTTP http;
-    EXPECT_EQ(OutcomeOf(http, server.Url()), u"HTTP/1.1 404 Café üß"_qs);
+    EXPECT_EQ(OutcomeOf(http, server.Url()), u"HTTP/1.1 404 Café üß"_s);
     TestServer noStatus(Canned("gr\xfc\xdf Gott\r\n\r\n"));
-    EXPECT_EQ(OutcomeOf(http, noStatus.Url()), u"grüß Gott"_qs);
+    EXPECT_EQ(OutcomeOf(http, noStatus.Url()), u"grüß Gott"_s);
 }
 
 // Beyond ASCII a target goes out percent-encoded as UTF-8, so a Location is read as UTF-8: the
@@ -198,7 +200,7 @@ TEST(Redirects, LocationBytesBeyondAsciiGoBackAsSent)
     server.Route("/", RouteServer::Response(302, {}, "Location: /x\xe6\x97\xa5\r\n"));
     server.Route("/x%E6%97%A5", RouteServer::Response(200, "there"));
     TIdHTTP http;
-    EXPECT_EQ(OutcomeOf(http, server.Url()), u"result: there"_qs);
+    EXPECT_EQ(OutcomeOf(http, server.Url()), u"result: there"_s);
     ASSERT_EQ(server.Server().RequestHeads().size(), 2);
     EXPECT_TRUE(server.Server().RequestHeads().at(1).startsWith("GET /x%E6%97%A5 HTTP/1.1\r\n"));
 }
@@ -218,7 +220,7 @@ TEST(Outcome, FinalBodyIsDecodedByItsCharset)
     TestServer server(Canned(RouteServer::Response(200, "<title>\x93\xfa\x96\x7b</title>", {},
                                                    "text/html; charset=Shift_JIS")));
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url()), u"<title>日本</title>"_qs);
+    EXPECT_EQ(http.Get(server.Url()), u"<title>日本</title>"_s);
 }
 
 // "/chain?n=K" redirects to "/chain?n=K-1" until K is 0, which is the page.
@@ -239,7 +241,7 @@ TEST(Redirects, FourteenAreFollowed)
     RouteServer server;
     AddChain(server);
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url(u"/chain?n=14"_qs)), u"<title>End</title>"_qs);
+    EXPECT_EQ(http.Get(server.Url(u"/chain?n=14"_s)), u"<title>End</title>"_s);
     EXPECT_EQ(server.Server().RequestHeads().size(), 15);
 }
 
@@ -248,10 +250,10 @@ TEST(Redirects, FifteenthRedirectEndsEmptyWithoutError)
     RouteServer server;
     AddChain(server);
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url(u"/chain?n=15"_qs)), QString());
+    EXPECT_EQ(http.Get(server.Url(u"/chain?n=15"_s)), QString());
     EXPECT_EQ(server.Server().RequestHeads().size(), 15);
     // The count starts afresh with every fetch.
-    EXPECT_EQ(http.Get(server.Url(u"/chain?n=14"_qs)), u"<title>End</title>"_qs);
+    EXPECT_EQ(http.Get(server.Url(u"/chain?n=14"_s)), u"<title>End</title>"_s);
 }
 
 TEST(Redirects, LoopEndsEmptyWithoutError)
@@ -259,7 +261,7 @@ TEST(Redirects, LoopEndsEmptyWithoutError)
     RouteServer server;
     server.Route("/loop", RouteServer::Response(301, {}, "Location: /loop\r\n"));
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url(u"/loop"_qs)), QString());
+    EXPECT_EQ(http.Get(server.Url(u"/loop"_s)), QString());
     EXPECT_EQ(server.Server().RequestHeads().size(), 15);
 }
 
@@ -273,9 +275,9 @@ TEST(Redirects, LocationIsResolvedAgainstTheCurrentAddress)
     server.Route("/d/e", RouteServer::Response(307, {}, "Location: /abs\r\n"));
     server.Route("/abs",
                  RouteServer::Response(
-                     308, {}, "Location: " + other.Url(u"/elsewhere"_qs).toLatin1() + "\r\n"));
+                     308, {}, "Location: " + other.Url(u"/elsewhere"_s).toLatin1() + "\r\n"));
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url(u"/a/b"_qs)), u"done"_qs);
+    EXPECT_EQ(http.Get(server.Url(u"/a/b"_s)), u"done"_s);
     QByteArrayList lines;
     for (const QByteArray &head : server.Server().RequestHeads())
         lines.append(head.left(head.indexOf("\r\n")));
@@ -313,8 +315,8 @@ TEST(Cookies, CookieOfARedirectIsSentOnTheNextRequestAndLaterFetches)
     server.Route("/home", RouteServer::Response(200, "home"));
     server.Route("/later", RouteServer::Response(200, "later"));
     TIdHTTP http;
-    EXPECT_EQ(http.Get(server.Url(u"/login"_qs)), u"home"_qs);
-    EXPECT_EQ(http.Get(server.Url(u"/later"_qs)), u"later"_qs);
+    EXPECT_EQ(http.Get(server.Url(u"/login"_s)), u"home"_s);
+    EXPECT_EQ(http.Get(server.Url(u"/later"_s)), u"later"_s);
     const QList<QByteArray> heads = server.Server().RequestHeads();
     ASSERT_EQ(heads.size(), 3);
     EXPECT_EQ(CookieLine(heads.at(0)), QByteArray());
@@ -340,9 +342,9 @@ TEST(Cookies, StoreFollowsPathExpiryAndSecureRules)
     server.Route("/app/x", RouteServer::Response(200, "app"));
     server.Route("/other", RouteServer::Response(200, "other"));
     TIdHTTP http;
-    http.Get(server.Url(u"/set"_qs));
-    http.Get(server.Url(u"/app/x"_qs));
-    http.Get(server.Url(u"/other"_qs));
+    http.Get(server.Url(u"/set"_s));
+    http.Get(server.Url(u"/app/x"_s));
+    http.Get(server.Url(u"/other"_s));
     const QList<QByteArray> heads = server.Server().RequestHeads();
     ASSERT_EQ(heads.size(), 3);
     EXPECT_EQ(CookieLine(heads.at(1)), "Cookie: b=2; a=1");
@@ -355,8 +357,8 @@ TEST(Cookies, FailedStatusStillStoresItsCookies)
     server.Route("/fail", RouteServer::Response(500, {}, "Set-Cookie: f=1\r\n"));
     server.Route("/next", RouteServer::Response(200, "n"));
     TIdHTTP http;
-    EXPECT_THROW(http.Get(server.Url(u"/fail"_qs)), EIdHTTPProtocolException);
-    http.Get(server.Url(u"/next"_qs));
+    EXPECT_THROW(http.Get(server.Url(u"/fail"_s)), EIdHTTPProtocolException);
+    http.Get(server.Url(u"/next"_s));
     EXPECT_EQ(CookieLine(server.Server().RequestHeads().at(1)), "Cookie: f=1");
 }
 
@@ -367,8 +369,8 @@ TEST(Cookies, EachClientHasItsOwnStore)
     server.Route("/get", RouteServer::Response(200, "g"));
     TIdHTTP first;
     TIdHTTP second;
-    first.Get(server.Url(u"/set"_qs));
-    second.Get(server.Url(u"/get"_qs));
+    first.Get(server.Url(u"/set"_s));
+    second.Get(server.Url(u"/get"_s));
     EXPECT_EQ(CookieLine(server.Server().RequestHeads().at(1)), QByteArray());
 }
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void FetchConcurrently(RouteServer &server, const QString &caFile, int clients, int fetches)
@@ -63,7 +65,7 @@ TEST(TestServer, StopsPromptlyWhileClientsHoldConnections)
     {
         RouteServer server;
         server.Route("/", RouteServer::Response(200, "kept"));
-        EXPECT_EQ(http.Get(server.Url()), u"kept"_qs); // the client keeps its connection open
+        EXPECT_EQ(http.Get(server.Url()), u"kept"_s); // the client keeps its connection open
         TestServer silent([](TestServer::Connection &c) { c.WaitForStop(60000); });
         TIdHTTP::Limits limits;
         limits.Idle = std::chrono::milliseconds(200);

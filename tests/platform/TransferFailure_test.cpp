@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString MessageOf(const TransferFailure &failure)
@@ -27,9 +29,9 @@ TransferFailure Failure(CURLcode code, long osError = 0, const char *libraryText
     return f;
 }
 
-const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_qs;
-const QString Refused = u"Socket エラー # 10061\r\n接続が拒否されました。"_qs;
-const QString ClosedEarly = u"接続が正常に閉じられました。"_qs;
+const QString HandshakeFailed = u"SSL で接続する際にエラーが発生しました。\r\n"_s;
+const QString Refused = u"Socket エラー # 10061\r\n接続が拒否されました。"_s;
+const QString ClosedEarly = u"接続が正常に閉じられました。"_s;
 
 TEST(TransferFailure, ErrorNumberCountsOnlyForSocketFailures)
 {
@@ -42,9 +44,9 @@ TEST(TransferFailure, ErrorNumberCountsOnlyForSocketFailures)
 
     EXPECT_EQ(MessageOf(Failure(CURLE_COULDNT_CONNECT, ECONNREFUSED)), Refused);
     EXPECT_EQ(MessageOf(Failure(CURLE_RECV_ERROR, ECONNRESET)),
-              u"Socket エラー # 10054\r\nピアにより接続がリセットされました。"_qs);
+              u"Socket エラー # 10054\r\nピアにより接続がリセットされました。"_s);
     EXPECT_EQ(MessageOf(Failure(CURLE_COULDNT_CONNECT, ENETUNREACH)),
-              u"Socket エラー # 10051\r\nネットワークに到達できません。"_qs);
+              u"Socket エラー # 10051\r\nネットワークに到達できません。"_s);
     // Without a number a refused connection is still one.
     EXPECT_EQ(MessageOf(Failure(CURLE_COULDNT_CONNECT)), Refused);
 }
@@ -58,10 +60,10 @@ TEST(TransferFailure, HandshakeFailuresKeepTheirMessageWhateverNumberIsLeft)
     EXPECT_EQ(MessageOf(Failure(CURLE_SSL_CONNECT_ERROR, ECONNREFUSED,
                                 "OpenSSL/3.0.11: error:0A00042E:SSL routines::tlsv1 alert "
                                 "protocol version")),
-              HandshakeFailed + u"error:0A00042E:SSL routines::tlsv1 alert protocol version"_qs);
+              HandshakeFailed + u"error:0A00042E:SSL routines::tlsv1 alert protocol version"_s);
     EXPECT_EQ(MessageOf(Failure(CURLE_SSL_CONNECT_ERROR, ECONNREFUSED,
                                 "OpenSSL SSL_connect: SSL_ERROR_SYSCALL in connection to x:1 ")),
-              HandshakeFailed + u"プロトコルに違反する EOF が検出されました"_qs);
+              HandshakeFailed + u"プロトコルに違反する EOF が検出されました"_s);
 }
 
 TEST(TransferFailure, TlsReceiveFailureGivesTheTlsText)
@@ -70,7 +72,7 @@ TEST(TransferFailure, TlsReceiveFailureGivesTheTlsText)
                                 "OpenSSL SSL_read: OpenSSL/3.0.11: error:0A00010B:SSL "
                                 "routines::wrong version number, errno 0");
     f.Https = true;
-    EXPECT_EQ(MessageOf(f), u"error:0A00010B:SSL routines::wrong version number"_qs);
+    EXPECT_EQ(MessageOf(f), u"error:0A00010B:SSL routines::wrong version number"_s);
     f.Https = false;
     EXPECT_EQ(MessageOf(f), ClosedEarly);
 }
@@ -78,16 +80,16 @@ TEST(TransferFailure, TlsReceiveFailureGivesTheTlsText)
 TEST(TransferFailure, LimitsAndLookups)
 {
     for (const CURLcode code : { CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_RESOLVE_PROXY })
-        EXPECT_EQ(MessageOf(Failure(code)), u"Socket エラー # 11001\r\nホストが見つかりません。"_qs)
+        EXPECT_EQ(MessageOf(Failure(code)), u"Socket エラー # 11001\r\nホストが見つかりません。"_s)
             << curl_easy_strerror(code);
     TransferFailure timedOut = Failure(CURLE_ABORTED_BY_CALLBACK);
     timedOut.TimedOut = true;
-    EXPECT_EQ(MessageOf(timedOut), u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_qs);
+    EXPECT_EQ(MessageOf(timedOut), u"Socket エラー # 10060\r\n接続がタイムアウトしました。"_s);
     timedOut.Connected = true;
-    EXPECT_EQ(MessageOf(timedOut), u"読み取りがタイム アウトしました。"_qs);
+    EXPECT_EQ(MessageOf(timedOut), u"読み取りがタイム アウトしました。"_s);
     TransferFailure tooLong = Failure(CURLE_WRITE_ERROR);
     tooLong.LineTooLong = true;
-    EXPECT_EQ(MessageOf(tooLong), u"行の最大サイズを超えています。"_qs);
+    EXPECT_EQ(MessageOf(tooLong), u"行の最大サイズを超えています。"_s);
 }
 
 // No code ever shows libcurl's own sentence.

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -50,6 +51,27 @@ public:
             items.push_back(longs[i] & 0xffffffffUL);
         XFree(data);
         return items;
+    }
+
+    // The bytes of an 8-bit property of any type (a name, a class), or none when the window does
+    // not carry it.
+    std::optional<std::string> Text(Window window, const char *name)
+    {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display_, window, Intern(name), 0, 4096, False, AnyPropertyType,
+                               &actualType, &format, &count, &remaining, &data)
+                != Success
+            || actualType == None || format != 8) {
+            if (data)
+                XFree(data);
+            return std::nullopt;
+        }
+        std::string text(reinterpret_cast<const char *>(data), count);
+        XFree(data);
+        return text;
     }
 
     bool HasState(Window window, const char *state)

@@ -19,10 +19,12 @@
 #include <chrono>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QStringList Bookmarks
-    = { u"https://example.com/"_qs, u"https://Example.org/"_qs, u"news.example"_qs };
+    = { u"https://example.com/"_s, u"https://Example.org/"_s, u"news.example"_s };
 
 class AddressBoxTest : public testing::Test
 {
@@ -61,39 +63,39 @@ protected:
 
 TEST_F(AddressBoxTest, TypingFirstLettersOfBookmarkClicksOnceWithCompletedText)
 {
-    QTest::keyClicks(focused(), u"https://ex"_qs);
-    EXPECT_EQ(clicks, QStringList { u"https://example.com/"_qs });
-    EXPECT_EQ(box->Text(), u"https://example.com/"_qs);
-    EXPECT_EQ(box->lineEdit()->selectedText(), u"ample.com/"_qs);
+    QTest::keyClicks(focused(), u"https://ex"_s);
+    EXPECT_EQ(clicks, QStringList { u"https://example.com/"_s });
+    EXPECT_EQ(box->Text(), u"https://example.com/"_s);
+    EXPECT_EQ(box->lineEdit()->selectedText(), u"ample.com/"_s);
     EXPECT_EQ(box->ItemIndex(), 0);
 
     // Landing on another entry is a new choice.
-    QTest::keyClicks(focused(), u"ample.O"_qs);
-    EXPECT_EQ(clicks, (QStringList { u"https://example.com/"_qs, u"https://example.Org/"_qs }));
+    QTest::keyClicks(focused(), u"ample.O"_s);
+    EXPECT_EQ(clicks, (QStringList { u"https://example.com/"_s, u"https://example.Org/"_s }));
     EXPECT_EQ(box->ItemIndex(), 1);
 }
 
 TEST_F(AddressBoxTest, TypingWithoutBookmarkInsertsAndClicksNothing)
 {
-    QTest::keyClicks(focused(), u"weather today"_qs);
-    EXPECT_EQ(box->Text(), u"weather today"_qs);
+    QTest::keyClicks(focused(), u"weather today"_s);
+    EXPECT_EQ(box->Text(), u"weather today"_s);
     EXPECT_TRUE(clicks.isEmpty());
     EXPECT_EQ(box->ItemIndex(), -1);
 }
 
 TEST_F(AddressBoxTest, ReturnAddsNoItemAndClicksNothing)
 {
-    QTest::keyClicks(focused(), u"weather"_qs);
+    QTest::keyClicks(focused(), u"weather"_s);
     QTest::keyClick(focused(), Qt::Key_Return);
     QTest::keyClick(focused(), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(box->Text(), u"weather"_qs);
+    EXPECT_EQ(box->Text(), u"weather"_s);
     EXPECT_EQ(box->Items(), Bookmarks);
     EXPECT_TRUE(clicks.isEmpty());
 }
 
 TEST_F(AddressBoxTest, ReturnOnAlreadySelectedEntryClicksNothing)
 {
-    QTest::keyClicks(focused(), u"n"_qs);
+    QTest::keyClicks(focused(), u"n"_s);
     ASSERT_EQ(clicks.size(), 1);
     QTest::keyClick(focused(), Qt::Key_End);
     QTest::keyClick(focused(), Qt::Key_Return);
@@ -103,9 +105,9 @@ TEST_F(AddressBoxTest, ReturnOnAlreadySelectedEntryClicksNothing)
 
 TEST_F(AddressBoxTest, ReturnAtEndOnTextBeginningOtherEntryClicksWithUnchangedText)
 {
-    box->SetText(u"NEWS"_qs);
+    box->SetText(u"NEWS"_s);
     QTest::keyClick(focused(), Qt::Key_Return);
-    EXPECT_EQ(clicks, QStringList { u"NEWS"_qs });
+    EXPECT_EQ(clicks, QStringList { u"NEWS"_s });
     EXPECT_EQ(box->ItemIndex(), 2);
     EXPECT_EQ(box->Items(), Bookmarks);
 }
@@ -113,9 +115,9 @@ TEST_F(AddressBoxTest, ReturnAtEndOnTextBeginningOtherEntryClicksWithUnchangedTe
 TEST_F(AddressBoxTest, WithoutKeyPressHandlerReturnStillAddsNothing)
 {
     box->OnKeyPress = nullptr;
-    box->SetText(u"news"_qs);
+    box->SetText(u"news"_s);
     QTest::keyClick(focused(), Qt::Key_Return);
-    EXPECT_EQ(box->Text(), u"news"_qs);
+    EXPECT_EQ(box->Text(), u"news"_s);
     EXPECT_EQ(box->Items(), Bookmarks);
     EXPECT_TRUE(clicks.isEmpty());
 }
@@ -128,11 +130,11 @@ TEST_F(AddressBoxTest, KeyPressHandlerSeesEachTypedCharacter)
         if (key == QChar(u'z'))
             key = QChar(); // discarded: adds nothing
     };
-    QTest::keyClicks(focused(), u"wzx"_qs);
+    QTest::keyClicks(focused(), u"wzx"_s);
     QTest::keyClick(focused(), Qt::Key_Backspace);
     QTest::keyClick(focused(), Qt::Key_Return);
-    EXPECT_EQ(seen, u"wzx\b\r"_qs);
-    EXPECT_EQ(box->Text(), u"w"_qs);
+    EXPECT_EQ(seen, u"wzx\b\r"_s);
+    EXPECT_EQ(box->Text(), u"w"_s);
 }
 
 // Composes text and commits it, sent where the platform's input method sends it: the focus
@@ -150,86 +152,86 @@ void Commit(const QString &text)
 
 TEST_F(AddressBoxTest, InputMethodTextCompletesLikeKeys)
 {
-    box->SetItems({ u"\u6771\u4EAC \u5929\u6C17"_qs, u"\u6771\u5317"_qs });
-    Commit(u"\u6771"_qs);
-    EXPECT_EQ(clicks, QStringList { u"\u6771\u4EAC \u5929\u6C17"_qs });
-    Commit(u"\u5317"_qs);
-    EXPECT_EQ(box->Text(), u"\u6771\u5317"_qs);
+    box->SetItems({ u"\u6771\u4EAC \u5929\u6C17"_s, u"\u6771\u5317"_s });
+    Commit(u"\u6771"_s);
+    EXPECT_EQ(clicks, QStringList { u"\u6771\u4EAC \u5929\u6C17"_s });
+    Commit(u"\u5317"_s);
+    EXPECT_EQ(box->Text(), u"\u6771\u5317"_s);
     EXPECT_EQ(box->ItemIndex(), 1);
     EXPECT_EQ(clicks.size(), 2);
-    Commit(u"\u5E02\u5F79\u6240"_qs);
-    EXPECT_EQ(box->Text(), u"\u6771\u5317\u5E02\u5F79\u6240"_qs);
+    Commit(u"\u5E02\u5F79\u6240"_s);
+    EXPECT_EQ(box->Text(), u"\u6771\u5317\u5E02\u5F79\u6240"_s);
     EXPECT_EQ(box->ItemIndex(), -1);
     EXPECT_EQ(clicks.size(), 2);
 }
 
 TEST_F(AddressBoxTest, BackspaceDeletesCompletionAndNeverCompletes)
 {
-    QTest::keyClicks(focused(), u"news"_qs);
+    QTest::keyClicks(focused(), u"news"_s);
     ASSERT_EQ(clicks.size(), 1);
     QTest::keyClick(focused(), Qt::Key_Backspace);
-    EXPECT_EQ(box->Text(), u"news"_qs);
+    EXPECT_EQ(box->Text(), u"news"_s);
     EXPECT_EQ(box->ItemIndex(), -1);
     QTest::keyClick(focused(), Qt::Key_Backspace);
-    EXPECT_EQ(box->Text(), u"new"_qs);
+    EXPECT_EQ(box->Text(), u"new"_s);
     EXPECT_EQ(clicks.size(), 1);
     // With no entry selected any more, landing on the same one is a new choice.
-    QTest::keyClicks(focused(), u"s"_qs);
+    QTest::keyClicks(focused(), u"s"_s);
     EXPECT_EQ(clicks.size(), 2);
 }
 
 TEST_F(AddressBoxTest, SetTextAndItemOperationsClickNothing)
 {
-    box->SetText(u"https://example.com/"_qs);
-    box->SetItems({ u"a"_qs, u"b"_qs });
-    box->InsertItem(0, u"https://example.com/"_qs);
+    box->SetText(u"https://example.com/"_s);
+    box->SetItems({ u"a"_s, u"b"_s });
+    box->InsertItem(0, u"https://example.com/"_s);
     box->MoveItem(2, 0);
     box->DeleteItem(1);
-    box->SetText(u"b"_qs);
-    EXPECT_EQ(box->Items(), (QStringList { u"b"_qs, u"a"_qs }));
-    EXPECT_EQ(box->Text(), u"b"_qs);
+    box->SetText(u"b"_s);
+    EXPECT_EQ(box->Items(), (QStringList { u"b"_s, u"a"_s }));
+    EXPECT_EQ(box->Text(), u"b"_s);
     EXPECT_EQ(box->ItemIndex(), -1);
     EXPECT_TRUE(clicks.isEmpty());
 }
 
 TEST_F(AddressBoxTest, ItemOperationsKeepTextAndFollowSelectedEntry)
 {
-    QTest::keyClicks(focused(), u"news"_qs);
+    QTest::keyClicks(focused(), u"news"_s);
     ASSERT_EQ(box->ItemIndex(), 2);
-    box->SetText(u"typed"_qs);
+    box->SetText(u"typed"_s);
     EXPECT_EQ(box->ItemIndex(), -1); // the text is no entry any more
 
     QTest::keyClick(focused(), Qt::Key_Down);
     QTest::keyClick(focused(), Qt::Key_Down);
     ASSERT_EQ(box->ItemIndex(), 1);
-    box->InsertItem(0, u"first"_qs);
+    box->InsertItem(0, u"first"_s);
     EXPECT_EQ(box->ItemIndex(), 2);
-    EXPECT_EQ(box->Text(), u"https://Example.org/"_qs);
+    EXPECT_EQ(box->Text(), u"https://Example.org/"_s);
     box->MoveItem(2, 0);
     EXPECT_EQ(box->ItemIndex(), 0);
-    EXPECT_EQ(box->Items().first(), u"https://Example.org/"_qs);
+    EXPECT_EQ(box->Items().first(), u"https://Example.org/"_s);
     box->DeleteItem(0);
     EXPECT_EQ(box->ItemIndex(), -1);
-    EXPECT_EQ(box->Text(), u"https://Example.org/"_qs);
+    EXPECT_EQ(box->Text(), u"https://Example.org/"_s);
     EXPECT_EQ(box->Items().size(), 3);
 }
 
 TEST_F(AddressBoxTest, ItemsIntoEmptyListSelectNothing)
 {
     box->SetItems({});
-    box->SetText(u"kept"_qs);
-    box->InsertItem(0, u"only"_qs);
+    box->SetText(u"kept"_s);
+    box->InsertItem(0, u"only"_s);
     EXPECT_EQ(box->ItemIndex(), -1);
-    EXPECT_EQ(box->Text(), u"kept"_qs);
-    box->SetItems({ u"a"_qs });
+    EXPECT_EQ(box->Text(), u"kept"_s);
+    box->SetItems({ u"a"_s });
     EXPECT_EQ(box->ItemIndex(), -1);
-    EXPECT_EQ(box->Text(), u"kept"_qs);
+    EXPECT_EQ(box->Text(), u"kept"_s);
     EXPECT_TRUE(clicks.isEmpty());
 }
 
 TEST_F(AddressBoxTest, ChoosingFromPopupClicksWithEntryText)
 {
-    box->SetText(u"typed words"_qs);
+    box->SetText(u"typed words"_s);
     box->showPopup();
     QAbstractItemView *list = box->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
@@ -237,14 +239,14 @@ TEST_F(AddressBoxTest, ChoosingFromPopupClicksWithEntryText)
     const QPoint at = list->visualRect(second).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
-    EXPECT_EQ(clicks, QStringList { u"https://Example.org/"_qs });
-    EXPECT_EQ(box->Text(), u"https://Example.org/"_qs);
+    EXPECT_EQ(clicks, QStringList { u"https://Example.org/"_s });
+    EXPECT_EQ(box->Text(), u"https://Example.org/"_s);
     EXPECT_EQ(box->ItemIndex(), 1);
 }
 
 TEST_F(AddressBoxTest, ChoosingSelectedEntryAgainChangesNothing)
 {
-    QTest::keyClicks(focused(), u"NEWS"_qs);
+    QTest::keyClicks(focused(), u"NEWS"_s);
     ASSERT_EQ(clicks.size(), 1);
     box->showPopup();
     QAbstractItemView *list = box->view();
@@ -253,7 +255,7 @@ TEST_F(AddressBoxTest, ChoosingSelectedEntryAgainChangesNothing)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }));
     EXPECT_EQ(clicks.size(), 1);
-    EXPECT_EQ(box->Text(), u"NEWS.example"_qs);
+    EXPECT_EQ(box->Text(), u"NEWS.example"_s);
 }
 
 TEST_F(AddressBoxTest, EachArrowStepIsOneChoice)
@@ -292,17 +294,17 @@ TEST_F(AddressBoxTest, WheelOverBoxWithoutFocusChoosesNothing)
     other.activateWindow();
     other.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !box->hasFocus(); }));
-    box->SetText(u"typed"_qs);
+    box->SetText(u"typed"_s);
     Wheel(box.get(), 1);
     EXPECT_TRUE(clicks.isEmpty());
-    EXPECT_EQ(box->Text(), u"typed"_qs);
+    EXPECT_EQ(box->Text(), u"typed"_s);
     EXPECT_EQ(box->ItemIndex(), -1);
 }
 
 TEST_F(AddressBoxTest, LosingFocusWithEntryTextClicksNothing)
 {
-    QTest::keyClicks(focused(), u"x"_qs);
-    box->SetText(u"news.example"_qs);
+    QTest::keyClicks(focused(), u"x"_s);
+    box->SetText(u"news.example"_s);
     QLineEdit other;
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
@@ -316,7 +318,7 @@ TEST_F(AddressBoxTest, LosingFocusWithEntryTextClicksNothing)
 
 TEST_F(AddressBoxTest, LongTextIsKeptWhole)
 {
-    const QString address = u"data:text/plain,"_qs + QString(100'000, u'a');
+    const QString address = u"data:text/plain,"_s + QString(100'000, u'a');
     box->SetText(address);
     EXPECT_EQ(box->Text(), address);
 }
@@ -330,14 +332,14 @@ TEST_F(AddressBoxTest, NoCompleterAndNoInsertOnReturn)
 
 TEST_F(AddressBoxTest, SameTextFromProgramKeepsCaretAndSelection)
 {
-    QTest::keyClicks(focused(), u"news"_qs);
-    ASSERT_EQ(box->lineEdit()->selectedText(), u".example"_qs);
-    box->SetText(u"news.example"_qs);
-    EXPECT_EQ(box->lineEdit()->selectedText(), u".example"_qs);
+    QTest::keyClicks(focused(), u"news"_s);
+    ASSERT_EQ(box->lineEdit()->selectedText(), u".example"_s);
+    box->SetText(u"news.example"_s);
+    EXPECT_EQ(box->lineEdit()->selectedText(), u".example"_s);
     EXPECT_EQ(box->ItemIndex(), 2);
     // Typing on replaces the selection as before.
-    QTest::keyClicks(focused(), u"x"_qs);
-    EXPECT_EQ(box->Text(), u"newsx"_qs);
+    QTest::keyClicks(focused(), u"x"_s);
+    EXPECT_EQ(box->Text(), u"newsx"_s);
 }
 
 TEST(AddressBoxInWindow, ViewAddressWaitsWhileTheUserEditsInTheBox)
@@ -355,23 +357,23 @@ TEST(AddressBoxInWindow, ViewAddressWaitsWhileTheUserEditsInTheBox)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == box; }));
     const auto focused = [] { return QApplication::focusWidget(); };
 
-    const QString view = u"https://view.example/"_qs;
+    const QString view = u"https://view.example/"_s;
     // Untouched since the program set it: the view's address replaces the text.
     box->ShowViewAddress(view);
     EXPECT_EQ(box->Text(), view);
 
     // Typed by the user, the box focused: the text stays, caret included.
     QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(focused(), u"weather tod"_qs);
+    QTest::keyClicks(focused(), u"weather tod"_s);
     box->ShowViewAddress(view);
-    EXPECT_EQ(box->Text(), u"weather tod"_qs);
-    QTest::keyClicks(focused(), u"ay"_qs);
-    EXPECT_EQ(box->Text(), u"weather today"_qs);
+    EXPECT_EQ(box->Text(), u"weather tod"_s);
+    QTest::keyClicks(focused(), u"ay"_s);
+    EXPECT_EQ(box->Text(), u"weather today"_s);
     // Editing keys the line edit handles itself are the user's edits as well.
     QTest::keyClick(focused(), Qt::Key_Home);
     QTest::keyClick(focused(), Qt::Key_Delete);
     box->ShowViewAddress(view);
-    EXPECT_EQ(box->Text(), u"eather today"_qs);
+    EXPECT_EQ(box->Text(), u"eather today"_s);
 
     // Another program's window in front for a while: the box is still where the user types.
     QLineEdit elsewhere;
@@ -381,7 +383,7 @@ TEST(AddressBoxInWindow, ViewAddressWaitsWhileTheUserEditsInTheBox)
     elsewhere.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == &elsewhere; }));
     box->ShowViewAddress(view);
-    EXPECT_EQ(box->Text(), u"eather today"_qs);
+    EXPECT_EQ(box->Text(), u"eather today"_s);
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_EQ(focused(), box);
@@ -395,17 +397,17 @@ TEST(AddressBoxInWindow, ViewAddressWaitsWhileTheUserEditsInTheBox)
 
 TEST_F(AddressBoxTest, ViewAddressReplacesTextThatWentToGo)
 {
-    const QString view = u"https://view.example/"_qs;
+    const QString view = u"https://view.example/"_s;
     // Completion runs Go on the entry; the view's next address replaces the text again.
-    QTest::keyClicks(focused(), u"ne"_qs);
+    QTest::keyClicks(focused(), u"ne"_s);
     ASSERT_EQ(clicks.size(), 1);
     box->ShowViewAddress(view);
     EXPECT_EQ(box->Text(), view);
     // And after the program set the text, typing makes it the user's again.
-    QTest::keyClicks(focused(), u"/x"_qs);
-    box->ShowViewAddress(u"https://other.example/"_qs);
-    EXPECT_EQ(box->Text(), view + u"/x"_qs);
-    box->SetText(u"set"_qs);
+    QTest::keyClicks(focused(), u"/x"_s);
+    box->ShowViewAddress(u"https://other.example/"_s);
+    EXPECT_EQ(box->Text(), view + u"/x"_s);
+    box->SetText(u"set"_s);
     box->ShowViewAddress(view);
     EXPECT_EQ(box->Text(), view);
 }
@@ -448,7 +450,7 @@ TEST_F(AddressBoxTest, CursorRestsAfterTheBlinkTimeAndBlinksAgainOnTyping)
     EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 0);
 
     QTest::keyClick(window, Qt::Key_B);
-    EXPECT_EQ(box->Text(), u"ab"_qs);
+    EXPECT_EQ(box->Text(), u"ab"_s);
     EXPECT_GE(PaintsOver(box->lineEdit(), flashes), 2) << "blinks again after a key";
     EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
 

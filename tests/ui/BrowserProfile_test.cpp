@@ -1,7 +1,8 @@
 // The browser profile is kept on disk in the program's standard data place: a cookie and local
 // storage set by a page in one run of the program are there in the next run. A local page shows
 // its own image and style but its scripts read no other local file, not through a link in its
-// folder nor, saved in the home folder, from the folders below it.
+// folder nor, saved in the home folder, from the folders below it. The view names Chrome, not
+// the engine, to sites.
 #include "platform/TEdgeBrowser.h"
 #include "support/RouteServer.h"
 
@@ -19,9 +20,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -281,6 +284,39 @@ TEST(LocalPage, InTheHomeFolderOwnsNoFolderBelowIt)
     const QJsonObject found = localPageFindings(home.filePath(QStringLiteral("invoice.html")));
     qputenv("HOME", savedHome);
     expectFindings(found, { { "own", "7x5" }, { "style", "rgb(1, 2, 3)" }, { "link", "blocked" } });
+}
+
+// Sites see the real Chrome version, in the request and to script alike, and no word of the
+// engine's own name.
+TEST(BrowserUserAgent, NamesTheRealChromeVersionWithoutTheEngine)
+{
+    RouteServer server;
+    std::mutex seenLock;
+    QByteArray seen;
+    server.Route("/ua", [&](const QByteArray &head) {
+        for (const QByteArray &line : head.split('\n'))
+            if (line.toLower().startsWith("user-agent:")) {
+                const std::lock_guard lock(seenLock);
+                seen = line.mid(11).trimmed();
+            }
+        return RouteServer::Response(
+            200, "<script>document.title = 'ua:' + navigator.userAgent</script>");
+    });
+
+    TEdgeBrowser browser;
+    browser.resize(400, 300);
+    browser.show();
+    browser.Navigate(server.Url(QStringLiteral("/ua")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.View() != nullptr; }, Timeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.View()->title().startsWith("ua:"); }, Timeout))
+        << browser.View()->title().toStdString();
+    const QString script = browser.View()->title().mid(3);
+    const std::lock_guard lock(seenLock);
+    EXPECT_EQ(QString::fromLatin1(seen), script);
+    const QString chrome = QStringLiteral("Chrome/") + QLatin1String(qWebEngineChromiumVersion());
+    EXPECT_TRUE(script.contains(chrome + u' ')) << script.toStdString();
+    EXPECT_FALSE(script.contains(u"QtWebEngine", Qt::CaseInsensitive)) << script.toStdString();
+    EXPECT_TRUE(script.startsWith(u"Mozilla/5.0 (")) << script.toStdString();
 }
 
 } // namespace

@@ -626,7 +626,9 @@ TEST_F(BrowserRuntimeTest, ScriptDialogsAreShownAndAnswered)
     EXPECT_TRUE(alerted);
 }
 
-TEST_F(BrowserRuntimeTest, APermissionIsAskedAndARefusalReachesThePage)
+// Each request is put to the user, names the site and what it wants, and the answer reaches
+// the page; an earlier answer, even a yes, is never taken for a later request.
+TEST_F(BrowserRuntimeTest, EveryPermissionRequestIsAskedAndItsAnswerReachesThePage)
 {
     ASSERT_TRUE(open(server.Url("/")));
     QString question;
@@ -641,14 +643,44 @@ TEST_F(BrowserRuntimeTest, APermissionIsAskedAndARefusalReachesThePage)
             }
         });
         timer->start(50);
+        return timer;
     };
-    answerWith(QMessageBox::No);
-    runJs("Notification.requestPermission().then(p => document.title = 'answer:' + p); 1");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view()->title() == QStringLiteral("answer:denied"); },
-                                Timeout))
-        << view()->title().toStdString();
-    EXPECT_TRUE(question.contains(QStringLiteral("通知"))) << question.toStdString();
-    EXPECT_TRUE(question.contains(QStringLiteral("127.0.0.1"))) << question.toStdString();
+    // Each script writes the page's answer into the title.
+    const char *const notifications
+        = "Notification.requestPermission().then(p => document.title = 'answer:' + p); 1";
+    const char *const position
+        = "navigator.geolocation.getCurrentPosition(() => document.title = 'answer:granted',"
+          " e => document.title = 'answer:' + (e.code == e.PERMISSION_DENIED ? 'denied'"
+          " : 'granted'), { timeout: 3000 }); 1";
+    const struct
+    {
+        const char *what;
+        const char *script;
+        QMessageBox::StandardButton button;
+        const char *named;
+        const char *answer;
+    } steps[] = {
+        { "notifications, no", notifications, QMessageBox::No, "通知の表示", "answer:denied" },
+        { "notifications, yes", notifications, QMessageBox::Yes, "通知の表示", "answer:granted" },
+        { "notifications asked again, no", notifications, QMessageBox::No, "通知の表示",
+          "answer:denied" },
+        { "position, no", position, QMessageBox::No, "位置情報", "answer:denied" },
+        { "position, yes", position, QMessageBox::Yes, "位置情報", "answer:granted" },
+        { "position asked again, no", position, QMessageBox::No, "位置情報", "answer:denied" },
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        question.clear();
+        runJs("document.title = 'asking'; 1");
+        QPointer<QTimer> answering = answerWith(step.button);
+        runJs(QString::fromLatin1(step.script));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return view()->title() == QLatin1String(step.answer); }, Timeout))
+            << view()->title().toStdString();
+        EXPECT_TRUE(question.contains(QString::fromUtf8(step.named))) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("127.0.0.1"))) << question.toStdString();
+        delete answering.data(); // not asked: nothing is left to answer the next request
+    }
 }
 
 TEST_F(BrowserRuntimeTest, AnUntrustedCertificateIsRefusedWithTheErrorPage)

@@ -136,25 +136,17 @@ TEST(LocalFileRequestAllowed, OnlyShownFilesFromThePagesOwnFolder)
     }
 }
 
-TEST(LocalFileRequestAllowed, LinksAreFollowedBeforeTheFolderRule)
+// An image the page asks for, and whether the rule lets it load.
+struct ImageCase
 {
-    const char *const downloads = "file:///home/u/Downloads/invoice.html";
-    const struct
-    {
-        const char *name;
-        const char *file;
-        const char *page;
-        bool allowed;
-    } cases[] = {
-        { "link out of the folder", "file:///home/u/Downloads/photo.png", downloads, false },
-        { "through a linked folder", "file:///home/u/Downloads/up/Pictures/me.png", downloads,
-          false },
-        { "link that stays inside", "file:///home/u/Downloads/same.png", downloads, true },
-        { "page in a linked folder, its own image", "file:///home/u/Shared/own.png",
-          "file:///home/u/Shared/page.html", true },
-        { "page in a linked folder, the same image by its real path", "file:///data/shared/own.png",
-          "file:///home/u/Shared/page.html", true },
-    };
+    const char *name;
+    const char *file;
+    const char *page;
+    bool allowed;
+};
+
+void ExpectImages(std::initializer_list<ImageCase> cases)
+{
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LocalFileRequestAllowed(FileRequest::Image, QUrl(QString::fromUtf8(c.file)),
@@ -163,15 +155,24 @@ TEST(LocalFileRequestAllowed, LinksAreFollowedBeforeTheFolderRule)
     }
 }
 
+TEST(LocalFileRequestAllowed, LinksAreFollowedBeforeTheFolderRule)
+{
+    const char *const downloads = "file:///home/u/Downloads/invoice.html";
+    ExpectImages({
+        { "link out of the folder", "file:///home/u/Downloads/photo.png", downloads, false },
+        { "through a linked folder", "file:///home/u/Downloads/up/Pictures/me.png", downloads,
+          false },
+        { "link that stays inside", "file:///home/u/Downloads/same.png", downloads, true },
+        { "page in a linked folder, its own image", "file:///home/u/Shared/own.png",
+          "file:///home/u/Shared/page.html", true },
+        { "page in a linked folder, the same image by its real path", "file:///data/shared/own.png",
+          "file:///home/u/Shared/page.html", true },
+    });
+}
+
 TEST(LocalFileRequestAllowed, HomeRootAndFolderAddresses)
 {
-    const struct
-    {
-        const char *name;
-        const char *file;
-        const char *page;
-        bool allowed;
-    } cases[] = {
+    ExpectImages({
         { "page in home, beside it", "file:///home/u/beside.png", "file:///home/u/invoice.html",
           true },
         { "page in home, a folder below", "file:///home/u/Pictures/me.png",
@@ -190,13 +191,7 @@ TEST(LocalFileRequestAllowed, HomeRootAndFolderAddresses)
           "file:///home/u/Downloads/album/", true },
         { "a folder's address, not its parent", "file:///home/u/Downloads/own.png",
           "file:///home/u/Downloads/album/", false },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(LocalFileRequestAllowed(FileRequest::Image, QUrl(QString::fromUtf8(c.file)),
-                                          QUrl(QString::fromUtf8(c.page)), Home, Disk.Resolver()),
-                  c.allowed);
-    }
+    });
 }
 
 TEST(LocalPageFolder, TheFolderHoldingThePageOrTheFolderItself)

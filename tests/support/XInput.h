@@ -13,10 +13,16 @@ inline void xdotool(const QStringList &args)
         << args.join(' ').toStdString();
 }
 
-// A click at the middle of the widget, wherever the window stands.
+// A click of `button` (1 left, 3 right) at `at` in the widget, wherever the window stands.
+inline void clickAt(QWidget *widget, QPoint at, int button = 1)
+{
+    const QPoint onScreen = widget->mapToGlobal(at);
+    xdotool({ QStringLiteral("mousemove"), QString::number(onScreen.x()),
+              QString::number(onScreen.y()), QStringLiteral("click"), QString::number(button) });
+}
+
+// A click at the middle of the widget.
 inline void clickAt(QWidget *widget)
 {
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-              QStringLiteral("click"), QStringLiteral("1") });
+    clickAt(widget, widget->rect().center());
 }

@@ -115,9 +115,13 @@ protected:
 
     QMenu *openContextMenuOnLink()
     {
-        PageInput::ClickUntil(
-            pageWidget(), QPoint(30, 20), Qt::RightButton,
-            [] { return PageInput::VisibleMenu() != nullptr; }, Timeout);
+        // Through the window system, as the user's clicks come: a press sent straight to the
+        // page's widget leaves a menu that newer engines close on the next click, untriggered.
+        // Clicked again while no menu shows: a page may drop a click before its first frames.
+        for (int attempt = 0; attempt < 5 && !PageInput::VisibleMenu(); ++attempt) {
+            clickAt(pageWidget(), QPoint(30, 20), 3);
+            (void)QTest::qWaitFor([] { return PageInput::VisibleMenu() != nullptr; }, 4000);
+        }
         return PageInput::VisibleMenu();
     }
 
@@ -125,7 +129,7 @@ protected:
     {
         QAction *action = view()->page()->action(QWebEnginePage::OpenLinkInNewWindow);
         ASSERT_TRUE(menu->actions().contains(action));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        clickAt(menu, menu->actionGeometry(action).center());
     }
 
     static QTemporaryDir *home;

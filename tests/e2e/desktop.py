@@ -232,11 +232,20 @@ def walk(node):
             yield from walk(child)
 
 
+# Role names as Debian 12's AT-SPI spells them; later releases call a push button "button".
+OLD_ROLE_NAMES = {"button": "push button"}
+
+
+def role_name(node):
+    name = node.get_role_name()
+    return OLD_ROLE_NAMES.get(name, name)
+
+
 def find_all(root, role=None, name=None):
     found = []
     for node in walk(root):
         try:
-            if role is not None and node.get_role_name() != role:
+            if role is not None and role_name(node) != role:
                 continue
             if name is not None and node.get_name() != name:
                 continue
@@ -256,11 +265,17 @@ def fresh(root):
     return root
 
 
+def whole_text(text):
+    """The whole text of a node's Text interface. Called through Atspi.Text: since AT-SPI 2.5x
+    the interface is the node itself, whose own get_text() (no arguments) hides the Text one."""
+    return Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text))
+
+
 def text_of(node):
     text = node.get_text_iface() if hasattr(node, "get_text_iface") else None
     if text is None:
         return node.get_name()
-    return text.get_text(0, text.get_character_count())
+    return whole_text(text)
 
 
 def extents(node):

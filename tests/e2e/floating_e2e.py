@@ -141,8 +141,18 @@ def move_to(point, over_x_window=True):
     if pointer():
         pointer().move(point)
         if over_x_window:
-            wait_for(lambda: ((p := run("xdotool", "getmouselocation")).startswith(
-                f"x:{point[0]} y:{point[1]} "), p), f"the pointer at {point}", timeout=5)
+            # Mutter 48 may take the corner's motion and the next one in one go, which leaves
+            # the pointer in the corner; the move is made again until Xwayland sees it arrive.
+            for attempt in range(3):
+                try:
+                    wait_for(lambda: ((p := run("xdotool", "getmouselocation")).startswith(
+                        f"x:{point[0]} y:{point[1]} "), p), f"the pointer at {point}",
+                        timeout=2 if attempt < 2 else 5)
+                    break
+                except StepFailed:
+                    if attempt == 2:
+                        raise
+                    pointer().move(point)
     else:
         run("xdotool", "mousemove", str(point[0]), str(point[1]))
 
@@ -173,7 +183,9 @@ def wait_region(f, wanted, what):
 
 
 def notice_panel(f):
-    boxes = [n for n in find_all(f.run.form(), "frame") if extents(n)[2:] == (185, 50)]
+    # A frame on Qt 6.4, a panel from Qt 6.8 on.
+    boxes = [n for role in ("frame", "panel") for n in find_all(f.run.form(), role)
+             if extents(n)[2:] == (185, 50)]
     expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
     return boxes[0]
 
@@ -246,10 +258,10 @@ def bar_menu_holds_the_options(f):
 
 
 def click_through_passes_clicks(f, below_gets_it=True):
-    """below_gets_it: False under mutter 43, which picks the window under the pointer by the
-    Wayland surface's input region and lets Xwayland's commits reset it, never by the X input
-    shape: the click reaches no window at all. Later mutter keeps the X input shape for
-    Xwayland windows; this step then fails, and the flag goes."""
+    """below_gets_it: False under mutter (43 on Debian 12, 48 on Debian 13 alike), which picks
+    the window under the pointer by the Wayland surface's input region and lets Xwayland's
+    commits reset it, never by the X input shape: the click reaches no window at all. A mutter
+    that keeps the X input shape for Xwayland windows fails this step, and the flag goes."""
     window = f.window()
     form = f.run.form()
     key("ctrl+shift+t", window=window)
@@ -482,7 +494,7 @@ def floating_steps(step, binary, artifacts, server, wayland=False, env=None):
         step("floating: the bottom bar's menu holds the options; its last hides the bars",
              bar_menu_holds_the_options, f)
         step("floating: click-through on: a real click reaches the window below (not on mutter "
-             "43: no window), the page gets "
+             "43 or 48: no window), the page gets "
              "nothing, same window, still above, a notice says how back",
              click_through_passes_clicks, f, not wayland)
         step("floating: holding Ctrl+Shift, a click reaches the page", ctrl_shift_takes_the_click, f)

@@ -11,9 +11,9 @@ import tempfile
 import time
 
 from desktop import (StepFailed, Screenshot, application, centre, click_at, client_geometry,
-                     expect, extents, run, find, find_all, fresh, has_state, key, screen_size,
-                     text_of, tree_text, type_text, visible_windows, wait_for, window_atoms,
-                     window_cardinal, window_has, window_name, Atspi)
+                     expect, extents, run, find, find_all, fresh, has_state, key, role_name,
+                     screen_size, text_of, tree_text, type_text, visible_windows, wait_for,
+                     window_atoms, window_cardinal, window_has, window_name, Atspi)
 from floating_e2e import floating_steps
 from pages import PAGES, PageServer, make_test_ca
 from session import Run, program_command
@@ -70,7 +70,7 @@ class Program:
     def control(self, role, name):
         node = self._controls.get((role, name))
         try:
-            if node is not None and node.get_role_name() == role:
+            if node is not None and role_name(node) == role:
                 return node
         except Exception:
             pass

@@ -6,7 +6,7 @@ import signal
 import subprocess
 
 from desktop import (StepFailed, application, expect, find, find_all, fresh, tree_text,
-                     visible_windows, wait_for, window_atoms, window_has)
+                     visible_windows, wait_for, whole_text, window_atoms, window_has)
 
 
 _sandbox_note_given = False
@@ -86,8 +86,7 @@ class Run:
         expect(box is not None, "the address box", tree_text(self.form()))
         edit = find(box, "text")
         expect(edit is not None, "an editable text in the address box", tree_text(box))
-        text = edit.get_text_iface()
-        return text.get_text(0, text.get_character_count())
+        return whole_text(edit.get_text_iface())
 
     def stop(self, timeout=30):
         """Asks the program to end as the desktop does; returns its exit status."""

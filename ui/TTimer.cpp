@@ -17,16 +17,18 @@ TTimer::TTimer(QObject *Owner) : QObject(Owner), timer_(new QTimer(this))
 
 int TTimer::Interval() const
 {
-    return timer_->interval();
+    return interval_;
 }
 
 void TTimer::SetInterval(int msec)
 {
-    if (msec == timer_->interval())
+    if (msec == interval_)
         return;
+    interval_ = msec;
     const bool running = Enabled();
     timer_->stop();
-    timer_->setInterval(msec);
+    if (msec >= 0)
+        timer_->setInterval(msec);
     if (running)
         Start();
 }
@@ -49,8 +51,11 @@ void TTimer::SetEnabled(bool on)
 
 void TTimer::Start()
 {
-    timer_->start();
-    if (timer_->timerId() <= 0) {
+    // A negative period is refused here: the event loop refused it up to Qt 6.8, and from
+    // 6.11 on QTimer quietly makes it 1 ms, a timer running a thousand times faster than asked.
+    if (interval_ >= 0)
+        timer_->start();
+    if (interval_ < 0 || timer_->timerId() <= 0) {
         timer_->stop();
         throw Exception(QStringLiteral("タイマーを取得できません"));
     }

@@ -31,4 +31,5 @@ private:
     void Start();
 
     QTimer *timer_;
+    int interval_ = 0; // as set: QTimer keeps no negative period
 };

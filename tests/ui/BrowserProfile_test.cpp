@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -313,8 +314,16 @@ TEST(BrowserUserAgent, NamesTheRealChromeVersionWithoutTheEngine)
     const QString script = browser.View()->title().mid(3);
     const std::lock_guard lock(seenLock);
     EXPECT_EQ(QString::fromLatin1(seen), script);
-    const QString chrome = QStringLiteral("Chrome/") + QLatin1String(qWebEngineChromiumVersion());
-    EXPECT_TRUE(script.contains(chrome + u' ')) << script.toStdString();
+    // The engine's own Chrome word: Qt WebEngine 6.4 and 6.8 give the full version, 6.11 gives
+    // "<major>.0.0.0" as Chrome itself has done since it reduced its user agent. Either way the
+    // major version is the engine's.
+    const QString engineAgent = QWebEngineProfile::defaultProfile()->httpUserAgent();
+    const QRegularExpressionMatch chrome
+        = QRegularExpression(QStringLiteral("Chrome/(\\d+)\\.[0-9.]+ ")).match(engineAgent);
+    ASSERT_TRUE(chrome.hasMatch()) << engineAgent.toStdString();
+    EXPECT_EQ(chrome.captured(1),
+              QString::fromLatin1(qWebEngineChromiumVersion()).section(u'.', 0, 0));
+    EXPECT_TRUE(script.contains(chrome.captured(0))) << script.toStdString();
     EXPECT_FALSE(script.contains(u"QtWebEngine", Qt::CaseInsensitive)) << script.toStdString();
     EXPECT_TRUE(script.startsWith(u"Mozilla/5.0 (")) << script.toStdString();
 }

@@ -255,10 +255,13 @@ protected:
             return nullptr;
         }
         auto *request = requested.last().at(0).value<QWebEngineDownloadRequest *>();
-        // An interrupted download could still be resumed: it ends there without finishing.
+        // An interrupted download could still be resumed: it ends there without finishing. A
+        // refused one is finished at once, but Qt WebEngine 6.11 still reports the engine's
+        // "in progress" before the engine's own end: the state is read once it is final.
         const auto ended = [&] {
-            return request->isFinished()
-                || request->state() == QWebEngineDownloadRequest::DownloadInterrupted;
+            const auto state = request->state();
+            return (request->isFinished() && state != QWebEngineDownloadRequest::DownloadInProgress)
+                || state == QWebEngineDownloadRequest::DownloadInterrupted;
         };
         if (!QTest::qWaitFor(ended, Timeout)) {
             ADD_FAILURE() << "download still running, state " << request->state() << ", "

@@ -84,20 +84,12 @@ int main(int argc, char **argv)
     app.Guard([form] { form->FormCreate(); });
     StartupTrace::Mark("created");
 
-    // The engine starts the first page's request before the window's first paint takes the
-    // thread, and the server's answer time then covers the paint; the window waits for that
-    // at most this long. What the view reports meanwhile reaches the window's handlers after
-    // the wait, in order, once it is shown.
-    constexpr std::chrono::milliseconds FirstRequestLimit { 150 };
-    if (!form->ClosedDuringLookup() && !stopped) {
-        const CallQueue::Hold held = form->HoldHandlers();
-        form->EdgeBrowser1->AwaitFirstRequest(FirstRequestLimit);
-        StartupTrace::Mark("request-awaited");
-    }
-
     // Closed while its start-up lookup waited, or asked to stop before it showed: the program
     // ends without showing it.
     if (!form->ClosedDuringLookup() && !stopped) {
+        // The window first: a view Go asked for is made once the window has painted itself.
+        // A view made while the lookup waited has its page's request starting meanwhile.
+        form->EdgeBrowser1->MakeViewAfterFirstPaint();
         StartupTrace::MarkFirstPaint(form, "window-painted");
         form->show();
         StartupTrace::Mark("shown");

@@ -6,11 +6,11 @@
 #include "core/NewWindowRule.h"
 #include "core/PageRequests.h"
 #include "core/UserAgent.h"
-#include "platform/FirstRequestWait.h"
 #include "platform/LocalFileGuard.h"
 #include "platform/PagePermissions.h"
 #include "platform/StartupTrace.h"
 
+#include <QEvent>
 #include <QOpenGLWidget>
 #include <QStackedLayout>
 #include <QTimer>
@@ -176,25 +176,28 @@ void TEdgeBrowser::openPreparedView(const QString &address)
     prepared_ = false;
     view_->show();
     if (!address.trimmed().isEmpty()) {
-        firstRequest_ = std::make_unique<FirstRequestWait>(view_->page());
         view_->setUrl(QUrl(ViewAddress(address)));
         StartupTrace::Mark("view-opens");
     }
 }
 
-bool TEdgeBrowser::AwaitFirstRequest(std::chrono::milliseconds limit)
+void TEdgeBrowser::MakeViewAfterFirstPaint()
 {
-    // Asked to open an address before the engine ran: the view is made now, not after the
-    // window's first paint.
-    if (!view_ && !pendingAddress_.isEmpty()) {
-        makeView();
-        openPreparedView(std::exchange(pendingAddress_, QString()));
+    if (view_ || !creationStarted_ || awaitingFirstPaint_)
+        return;
+    awaitingFirstPaint_ = true;
+    window()->installEventFilter(this);
+}
+
+bool TEdgeBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    // Seen before the window handles its paint: the view is made from the event loop after.
+    if (awaitingFirstPaint_ && watched == window() && event->type() == QEvent::Paint) {
+        awaitingFirstPaint_ = false;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &TEdgeBrowser::createView);
     }
-    if (!firstRequest_)
-        return false;
-    const bool started = firstRequest_->Run(limit);
-    firstRequest_.reset();
-    return started;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TEdgeBrowser::GoBack()
@@ -225,11 +228,13 @@ QString TEdgeBrowser::LocationURL() const
 
 void TEdgeBrowser::createView()
 {
-    if (view_)
-        return; // prepared meanwhile
+    if (view_ || awaitingFirstPaint_)
+        return; // prepared meanwhile, or made once the window has painted
     makeView();
-    if (!pendingAddress_.isEmpty())
+    if (!pendingAddress_.isEmpty()) {
         view_->setUrl(QUrl(ViewAddress(std::exchange(pendingAddress_, QString()))));
+        StartupTrace::Mark("view-opens");
+    }
 }
 
 void TEdgeBrowser::makeView()

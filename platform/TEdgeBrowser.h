@@ -8,11 +8,9 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
-#include <chrono>
 #include <functional>
 #include <memory>
 
-class FirstRequestWait;
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
@@ -81,12 +79,11 @@ public:
     // Creates the view now, hidden and empty, so that the engine starts while the caller
     // waits for something else; the first Navigate then shows it as if it were created then.
     void Prepare();
-    // After the first Navigate: lets the engine, never user input, run until it starts the
-    // page's request, for at most the limit, so that the window's first paint does not hold
-    // the request back (a view not yet created is created now). The view's events are
-    // emitted meanwhile as ever; a window that must not handle them yet holds its handlers.
-    // Returns whether the request had started; without such a navigation, false at once.
-    bool AwaitFirstRequest(std::chrono::milliseconds limit);
+    // For start-up, before the window is first shown: a view still to be made (Navigate ran
+    // before the window was shown) is made once the window has painted itself for the first
+    // time, not before. The engine's start holds this thread for a fifth of a second or more;
+    // this way the window is on screen first. A view made or prepared already stays as it is.
+    void MakeViewAfterFirstPaint();
     void GoBack();
     void GoForward();
     void Refresh();
@@ -115,6 +112,9 @@ signals:
     // browser at the latest. Such a window never shows a local file, and all of them close when
     // the view opens one (see DecideNewWindow).
     void PopupOpened(QWebEngineView *popup);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createView();
@@ -145,5 +145,5 @@ private:
     QList<QPointer<QWebEngineView>> popups_;
     QList<QPointer<QWebEnginePage>> waiting_; // pages of requests the host still decides on
     QUrl lastStarted_; // where the main view's latest navigation leads
-    std::unique_ptr<FirstRequestWait> firstRequest_; // from the prepared view's first page
+    bool awaitingFirstPaint_ = false; // MakeViewAfterFirstPaint: creation waits for it
 };

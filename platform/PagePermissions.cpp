@@ -46,6 +46,12 @@ PagePermissions::PagePermissions(QWebEnginePage *page) : QObject(page)
                     permission.deny();
                     return;
                 }
+                // The engine keeps the page's yes (per page and origin): asking again could
+                // only take it back, which Qt WebEngine 6.8 does not survive for position.
+                if (permission.state() == QWebEnginePermission::State::Granted) {
+                    permission.grant();
+                    return;
+                }
                 open_.append(permission);
                 emit Asked(Question { permission.origin(), *kind });
             });
@@ -70,7 +76,10 @@ void PagePermissions::Answer(const Question &question, bool granted)
         } else if (granted) {
             permission.grant();
         } else {
+            // The page gets its no; the engine forgets it, or from 6.11 it would refuse the
+            // page's later requests without asking.
             permission.deny();
+            permission.reset();
         }
     }
 }
@@ -137,6 +146,12 @@ PagePermissions::PagePermissions(QWebEnginePage *page) : QObject(page), page_(pa
                                                 QWebEnginePage::PermissionDeniedByUser);
                     return;
                 }
+                // A yes holds for the page, as newer engines keep it.
+                if (granted_.contains({ origin, int(*kind) })) {
+                    page_->setFeaturePermission(origin, feature,
+                                                QWebEnginePage::PermissionGrantedByUser);
+                    return;
+                }
                 emit Asked(Question { origin, *kind });
             });
 }
@@ -148,6 +163,8 @@ void PagePermissions::AskAtEveryRequest(QWebEngineProfile *)
 
 void PagePermissions::Answer(const Question &question, bool granted)
 {
+    if (granted)
+        granted_.insert({ question.Origin, int(question.What) });
     if (page_)
         page_->setFeaturePermission(question.Origin, featureOf(question.What),
                                     granted ? QWebEnginePage::PermissionGrantedByUser

@@ -5,8 +5,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
+
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
+#include <utility>
 
 #if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QList>
@@ -46,6 +49,10 @@ public:
     static void AskAtEveryRequest(QWebEngineProfile *profile);
 
     // Answers the page's open requests of this origin and kind; one no longer open is ignored.
+    // A yes holds for the page: its later requests of that origin and kind are granted without
+    // a question, on every engine (from Qt WebEngine 6.11 the engine itself no longer asks,
+    // and on 6.8 taking back a yes for position while the page watches it crashes the engine).
+    // A no is never kept: the next request is put to the user again.
     void Answer(const Question &question, bool granted);
 
 signals:
@@ -57,5 +64,6 @@ private:
     QList<QWebEnginePermission> open_; // asked, not yet answered
 #else
     QPointer<QWebEnginePage> page_;
+    QSet<std::pair<QUrl, int>> granted_; // what the user said yes to for this page
 #endif
 };

@@ -629,9 +629,11 @@ TEST_F(BrowserRuntimeTest, ScriptDialogsAreShownAndAnswered)
     EXPECT_TRUE(alerted);
 }
 
-// Each request is put to the user, names the site and what it wants, and the answer reaches
-// the page; an earlier answer, even a yes, is never taken for a later request.
-TEST_F(BrowserRuntimeTest, EveryPermissionRequestIsAskedAndItsAnswerReachesThePage)
+// A request is put to the user, names the site and what it wants, and the answer reaches the
+// page. A no is never kept: the page's next request is asked again. A yes holds for the page:
+// its later requests of that kind are granted without a question (the newer engines keep it;
+// taking back a yes for position while the page uses it crashed Qt WebEngine 6.8).
+TEST_F(BrowserRuntimeTest, PermissionRequestsAreAskedUntilTheUserSaysYes)
 {
     ASSERT_TRUE(open(server.Url("/")));
     QString question;
@@ -655,6 +657,9 @@ TEST_F(BrowserRuntimeTest, EveryPermissionRequestIsAskedAndItsAnswerReachesThePa
         = "navigator.geolocation.getCurrentPosition(() => document.title = 'answer:granted',"
           " e => document.title = 'answer:' + (e.code == e.PERMISSION_DENIED ? 'denied'"
           " : 'granted'), { timeout: 3000 }); 1";
+    // A position watched from the first yes on, as a map page would.
+    const char *const watchPosition = "navigator.geolocation.watchPosition(() => {}, () => {}); 1";
+    constexpr QMessageBox::StandardButton NotAsked = QMessageBox::NoButton;
     const struct
     {
         const char *what;
@@ -664,24 +669,35 @@ TEST_F(BrowserRuntimeTest, EveryPermissionRequestIsAskedAndItsAnswerReachesThePa
         const char *answer;
     } steps[] = {
         { "notifications, no", notifications, QMessageBox::No, "通知の表示", "answer:denied" },
-        { "notifications, yes", notifications, QMessageBox::Yes, "通知の表示", "answer:granted" },
-        { "notifications asked again, no", notifications, QMessageBox::No, "通知の表示",
+        { "notifications, no again", notifications, QMessageBox::No, "通知の表示",
           "answer:denied" },
+        { "notifications, yes", notifications, QMessageBox::Yes, "通知の表示", "answer:granted" },
+        { "notifications once more", notifications, NotAsked, nullptr, "answer:granted" },
         { "position, no", position, QMessageBox::No, "位置情報", "answer:denied" },
         { "position, yes", position, QMessageBox::Yes, "位置情報", "answer:granted" },
-        { "position asked again, no", position, QMessageBox::No, "位置情報", "answer:denied" },
+        { "position watched", watchPosition, NotAsked, nullptr, nullptr },
+        { "position once more", position, NotAsked, nullptr, "answer:granted" },
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
         question.clear();
         runJs("document.title = 'asking'; 1");
-        QPointer<QTimer> answering = answerWith(step.button);
+        QPointer<QTimer> answering = step.button == NotAsked ? nullptr : answerWith(step.button);
         runJs(QString::fromLatin1(step.script));
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return view()->title() == QLatin1String(step.answer); }, Timeout))
-            << view()->title().toStdString();
-        EXPECT_TRUE(question.contains(QString::fromUtf8(step.named))) << question.toStdString();
-        EXPECT_TRUE(question.contains(QStringLiteral("127.0.0.1"))) << question.toStdString();
+        if (step.answer) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return view()->title() == QLatin1String(step.answer); }, Timeout))
+                << view()->title().toStdString();
+        }
+        if (step.button == NotAsked) {
+            QTest::qWait(300); // a question would have come with the answer
+            EXPECT_TRUE(question.isEmpty()) << question.toStdString();
+            EXPECT_EQ(window->findChild<QMessageBox *>(QStringLiteral("PermissionQuestion")),
+                      nullptr);
+        } else {
+            EXPECT_TRUE(question.contains(QString::fromUtf8(step.named))) << question.toStdString();
+            EXPECT_TRUE(question.contains(QStringLiteral("127.0.0.1"))) << question.toStdString();
+        }
         delete answering.data(); // not asked: nothing is left to answer the next request
     }
 }

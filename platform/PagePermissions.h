@@ -5,15 +5,15 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QUrl>
-
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
-#include <utility>
 
 #if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QList>
 #include <QWebEnginePermission>
+#else
+#include <QSet>
+#include <utility>
 #endif
 
 class QWebEnginePage;
@@ -51,7 +51,7 @@ public:
     // Answers the page's open requests of this origin and kind; one no longer open is ignored.
     // A yes holds for the page: its later requests of that origin and kind are granted without
     // a question, on every engine (from Qt WebEngine 6.11 the engine itself no longer asks,
-    // and on 6.8 taking back a yes for position while the page watches it crashes the engine).
+    // and on 6.8 taking back a yes for position crashes the engine).
     // A no is never kept: the next request is put to the user again.
     void Answer(const Question &question, bool granted);
 

@@ -14,8 +14,21 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace PageInput {
+
+// The value of `script` in the page, or nothing if it did not answer in time. The engine calls a
+// script's callback even after a wait gave up (at the latest with an empty value when the page
+// goes), so the callback owns what it writes to instead of pointing into this frame.
+inline std::optional<QVariant> Evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [result](const QVariant &value) { *result = value; });
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, timeoutMs))
+        return std::nullopt;
+    return *result;
+}
 
 // True once the page has run two animation frames after this call.
 inline bool WaitUntilPainted(QWebEnginePage *page, int timeoutMs)
@@ -27,12 +40,11 @@ inline bool WaitUntilPainted(QWebEnginePage *page, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (!clock.hasExpired(timeoutMs)) {
-        auto painted = std::make_shared<int>(-1);
-        page->runJavaScript(QStringLiteral("window.__testPainted === true"),
-                            [painted](const QVariant &value) { *painted = value.toBool(); });
-        if (!QTest::qWaitFor([&] { return *painted != -1; }, timeoutMs))
+        const auto painted
+            = Evaluate(page, QStringLiteral("window.__testPainted === true"), timeoutMs);
+        if (!painted)
             return false;
-        if (*painted == 1)
+        if (painted->toBool())
             return true;
         QTest::qWait(20);
     }

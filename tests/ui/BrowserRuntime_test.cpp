@@ -148,11 +148,9 @@ protected:
 
     QVariant runJs(const QString &script)
     {
-        auto result = std::make_shared<std::optional<QVariant>>();
-        page()->runJavaScript(script, [result](const QVariant &value) { *result = value; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, Timeout))
-            << script.toStdString();
-        return result->value_or(QVariant());
+        const auto result = PageInput::Evaluate(page(), script, Timeout);
+        EXPECT_TRUE(result.has_value()) << script.toStdString();
+        return result.value_or(QVariant());
     }
 
     // Keys as the user types them with the page focused, through the window's shortcuts.

@@ -371,11 +371,9 @@ TEST_F(BrowserRuntimeWindow, TheQuestionNamesWhoAsksAndForWhatWhileThePageGoesOn
     DesktopStandIn desktop;
     const SlowDesktopTool tool(home->path() + QStringLiteral("/data"), 2);
     const auto frames = [&] {
-        int count = -1;
-        view()->page()->runJavaScript(QStringLiteral("frames"),
-                                      [&](const QVariant &v) { count = v.toInt(); });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return count >= 0; }, Timeout));
-        return count;
+        const auto count = PageInput::Evaluate(view()->page(), QStringLiteral("frames"), Timeout);
+        EXPECT_TRUE(count.has_value());
+        return count.value_or(-1).toInt();
     };
     const LoopGaps gaps;
     clickOtherLink(pageWidget());

@@ -620,13 +620,9 @@ TEST_F(MainWindowPopups, AWindowThePageOpenedShowsNoLocalFileAndClosesForOne)
     // The address of the document the window holds (the view may keep showing an address it
     // refused).
     const auto documentAddress = [&] {
-        // Shared with the callback, which may come after a wait that gave up.
-        auto location = std::make_shared<QString>();
-        popup->page()->runJavaScript(QStringLiteral("location.href"),
-                                     [location](const QVariant &v) { *location = v.toString(); });
-        if (!QTest::qWaitFor([&] { return !location->isEmpty(); }, PageTimeout))
-            return QStringLiteral("(no answer)");
-        return *location;
+        return PageInput::Evaluate(popup->page(), QStringLiteral("location.href"), PageTimeout)
+            .value_or(QStringLiteral("(no answer)"))
+            .toString();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return documentAddress() == url("/next"); }, PageTimeout));
     // Asked straight, not by a page: the window still refuses the file.

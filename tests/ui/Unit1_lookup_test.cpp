@@ -2,6 +2,7 @@
 // it would have done (input, the view's events, another Go) happens after the lookup, in the
 // order it came; closing the window ends the lookup at once.
 #include "support/MainWindowFixture.h"
+#include "support/PageInput.h"
 #include "support/RouteServer.h"
 #include "support/ServerGate.h"
 #include "support/XInput.h"
@@ -83,8 +84,11 @@ protected:
     QString url(const char *path) const { return server.Url(QString::fromLatin1(path)); }
 
     // Once the gated lookup's request has reached the server: meanwhile(); 600 ms later, with
-    // the lookup still waiting, during(); then the server answers.
-    void whileWaiting(std::function<void()> meanwhile, std::function<void()> during = {})
+    // the lookup still waiting, during(); then the server answers. Given `settled`, during()
+    // waits for it too (at most PageTimeout): what `meanwhile` set off, such as a page's alert
+    // box, may take longer than 600 ms on a busy machine.
+    void whileWaiting(std::function<void()> meanwhile, std::function<void()> during = {},
+                      std::function<bool()> settled = {})
     {
         auto *poll = new QTimer(form.get());
         poll->setInterval(10);
@@ -96,6 +100,9 @@ protected:
             meanwhile();
             // Tied to the window: a test that ends sooner takes it along.
             QTimer::singleShot(600, form.get(), [=, this] {
+                if (settled)
+                    EXPECT_TRUE(QTest::qWaitFor(settled, PageTimeout))
+                        << "what was set off during the lookup did not settle";
                 if (during)
                     during();
                 gate.Open();
@@ -262,9 +269,11 @@ TEST_F(MainWindowLookup, ClickTextAndShortcutDuringALookupReachThePageAfterIt)
     QString value;
     const bool arrived = QTest::qWaitFor(
         [&] {
-            view->page()->runJavaScript(QStringLiteral("document.getElementById('f').value"),
-                                        [&](const QVariant &v) { value = v.toString(); });
-            QTest::qWait(50);
+            value = PageInput::Evaluate(view->page(),
+                                        QStringLiteral("document.getElementById('f').value"),
+                                        PageTimeout)
+                        .value_or(QVariant())
+                        .toString();
             return value == typed;
         },
         PageTimeout);
@@ -288,9 +297,9 @@ TEST_F(MainWindowLookup, WheelDuringALookupScrollsThePageAfterIt)
     QWebEngineView *view = form->EdgeBrowser1->View();
     double scrolled = -1;
     const auto readScroll = [&] {
-        view->page()->runJavaScript(QStringLiteral("window.scrollY"),
-                                    [&](const QVariant &v) { scrolled = v.toDouble(); });
-        QTest::qWait(50);
+        scrolled = PageInput::Evaluate(view->page(), QStringLiteral("window.scrollY"), PageTimeout)
+                       .value_or(-1)
+                       .toDouble();
     };
     double scrolledDuringLookup = -1;
     whileWaiting(
@@ -331,15 +340,9 @@ TEST_F(MainWindowLookup, TouchAndPenDuringALookupAreAppliedAfterIt)
     ASSERT_NO_FATAL_FAILURE(openPage("/touch", "touch"));
     QWebEngineView *view = form->EdgeBrowser1->View();
     const auto pageDowns = [&] {
-        QString downs;
-        QEventLoop answered;
-        view->page()->runJavaScript(QStringLiteral("downs.join(',')"), [&](const QVariant &v) {
-            downs = v.toString();
-            answered.quit();
-        });
-        QTimer::singleShot(5000, &answered, &QEventLoop::quit);
-        answered.exec();
-        return downs;
+        return PageInput::Evaluate(view->page(), QStringLiteral("downs.join(',')"), 5000)
+            .value_or(QStringLiteral("(no answer)"))
+            .toString();
     };
     ASSERT_EQ(pageDowns().toStdString(), "");
     ASSERT_FALSE(form->CheckBox2->isChecked());
@@ -413,7 +416,8 @@ TEST_F(MainWindowLookup, PageAlertDuringALookupAnswersKeysAtOnce)
             // A box still open would keep the lookup's wait below it running for ever.
             if (QWidget *left = QApplication::activeModalWidget())
                 left->close();
-        });
+        },
+        [&] { return alert && !QApplication::activeModalWidget(); });
     go(url("/slow"));
     EXPECT_NE(alert, nullptr) << "no alert box was shown";
     EXPECT_TRUE(alertGoneDuringLookup) << "the alert box did not take the key during the lookup";

@@ -21,6 +21,7 @@
 #include <vector>
 
 // Xlib's macros clash with Qt's names, so it comes last.
+#include "support/PageInput.h"
 #include "support/XServer.h"
 
 namespace {
@@ -109,13 +110,10 @@ protected:
         PageState state {
             view->url(), int(view->history()->count()), view->history()->canGoBack(), {}
         };
-        bool done = false;
-        view->page()->runJavaScript(QStringLiteral("String(window.marker)"),
-                                    [&](const QVariant &value) {
-                                        state.marker = value.toString();
-                                        done = true;
-                                    });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, WaitMs)) << "the page did not answer";
+        const auto marker
+            = PageInput::Evaluate(view->page(), QStringLiteral("String(window.marker)"), WaitMs);
+        EXPECT_TRUE(marker.has_value()) << "the page did not answer";
+        state.marker = marker.value_or(QVariant()).toString();
         return state;
     }
 

@@ -165,7 +165,6 @@ void TEdgeBrowser::Prepare()
     creationStarted_ = true;
     prepared_ = true;
     makeView();
-    view_->hide();
     StartupTrace::Mark("engine-prepared");
 }
 
@@ -174,11 +173,7 @@ void TEdgeBrowser::Prepare()
 void TEdgeBrowser::openPreparedView(const QString &address)
 {
     prepared_ = false;
-    view_->show();
-    if (!address.trimmed().isEmpty()) {
-        view_->setUrl(QUrl(ViewAddress(address)));
-        StartupTrace::Mark("view-opens");
-    }
+    openThenShow(address);
 }
 
 void TEdgeBrowser::MakeViewAfterFirstPaint()
@@ -231,19 +226,32 @@ void TEdgeBrowser::createView()
     if (view_ || awaitingFirstPaint_)
         return; // prepared meanwhile, or made once the window has painted
     makeView();
-    if (!pendingAddress_.isEmpty()) {
-        view_->setUrl(QUrl(ViewAddress(std::exchange(pendingAddress_, QString()))));
-        StartupTrace::Mark("view-opens");
-    }
+    openThenShow(std::exchange(pendingAddress_, QString()));
 }
 
+// The address first, then the view shown: showing the view sets up its drawing (an OpenGL
+// context and surface, tens of milliseconds on the window's thread), which then runs while the
+// page's request is under way instead of before it leaves.
+void TEdgeBrowser::openThenShow(const QString &address)
+{
+    if (!address.trimmed().isEmpty()) {
+        view_->setUrl(QUrl(ViewAddress(address)));
+        StartupTrace::Mark("view-opens");
+    }
+    view_->show();
+    StartupTrace::Mark("view-shown");
+}
+
+// The view is made hidden; whoever made it shows it.
 void TEdgeBrowser::makeView()
 {
+    StartupTrace::Mark("view-making");
     auto *view = new QWebEngineView(this);
     QWebEnginePage *page = makePage(view, PageRole::MainView);
     view->setPage(page);
     view_ = view;
     layout_->addWidget(view);
+    view->hide();
 
     connect(page, &QWebEnginePage::urlChanged, this, &TEdgeBrowser::handleUrlChanged);
     connect(page, &QWebEnginePage::loadingChanged, this, &TEdgeBrowser::handleLoadingChanged);

@@ -126,6 +126,7 @@ private:
     void closeOwnWindows();
     void openOwnWindow(QWebEngineNewWindowRequest &request, const QUrl &requester);
     void openPreparedView(const QString &address);
+    void openThenShow(const QString &address);
     void handleLoadingChanged(const QWebEngineLoadingInfo &info);
     void handleUrlChanged(const QUrl &url);
     void reportContentLoading(const QUrl &url);

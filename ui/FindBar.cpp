@@ -36,7 +36,6 @@ FindBar::FindBar(QWebEngineView *view) : QFrame(view), view_(view)
     edit_->setObjectName(QStringLiteral("FindText"));
     edit_->setPlaceholderText(QStringLiteral("ページ内を検索"));
     edit_->setFixedWidth(EditWidth);
-    edit_->setClearButtonEnabled(true);
     edit_->installEventFilter(this);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("FindCount"));
@@ -66,6 +65,9 @@ FindBar::FindBar(QWebEngineView *view) : QFrame(view), view_(view)
 
 void FindBar::Open()
 {
+    // The clear button's icon is loaded here rather than with each view: a bar nobody opens
+    // costs nothing at start-up.
+    edit_->setClearButtonEnabled(true);
     place();
     show();
     raise();

@@ -356,6 +356,7 @@ TEST_F(BrowserRuntimeTest, CtrlFFindsAWordAndEscapeClosesTheBar)
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     ASSERT_TRUE(bar->Edit()->hasFocus());
+    EXPECT_TRUE(bar->Edit()->isClearButtonEnabled()) << "the bar opened without its clear button";
 
     QSignalSpy found(bar, &FindBar::Found);
     QTest::keyClicks(bar->Edit(), QStringLiteral("fox"));

@@ -18,25 +18,6 @@
 #include <QIcon>
 #include <QSessionManager>
 
-#include <functional>
-#include <utility>
-
-namespace {
-
-// The start-up page's title lookup, begun from inside the application object's constructor.
-std::function<void()> beginStartLookup;
-
-// Run by the application object's constructor with its start-up routines, after its platform
-// plugin is up and before the rest of its set-up. Does nothing without a platform plugin yet:
-// main then begins the lookup once the constructor has returned.
-void BeginStartLookup()
-{
-    if (beginStartLookup && !QGuiApplication::platformName().isEmpty())
-        std::exchange(beginStartLookup, nullptr)();
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     StartupTrace::Mark("main");
@@ -51,28 +32,21 @@ int main(int argc, char **argv)
     // later change replaces a value in place and never moves the environment under a reader.
     qputenv("force_s3tc_enable", "true");
 
-    // The start-up page's title lookup needs only its address: its request leaves while the
-    // toolkit sets up and the window is built, and the creation step's Go takes its answer. It
-    // leaves from inside the application object's constructor, once the platform plugin has
-    // taken the launcher's start-up id out of the environment: the lookup's worker reads the
-    // environment (proxies, name look-up, TLS), and a variable removed or added beside a read
-    // may hand the reader freed memory. The rest of the toolkit's set-up (the engine's OpenGL
-    // driver loaded, about 0.1 s) then runs while the request is under way.
-    const QString startAddress = arguments.Address().isEmpty() ? HomeAddress : arguments.Address();
-    auto titleClient = std::make_unique<TIdHTTP>();
-    PageLookup::Early startLookup;
-    if (!arguments.AddressIsLocalFile() && ContainsAddress(startAddress)) {
-        beginStartLookup = [&] {
-            startLookup = PageLookup::Begin(*titleClient, startAddress);
-            StartupTrace::Mark("lookup-begun");
-        };
-        qAddPreRoutine(BeginStartLookup);
-    }
-
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(arguments.Argc(), arguments.Argv());
     StartupTrace::Mark("toolkit");
-    BeginStartLookup();
+
+    // The start-up page's title lookup needs only its address: its request leaves now, while
+    // the window is being built, and the creation step's Go takes its answer. Not earlier: the
+    // lookup's worker reads the environment (proxies, name look-up, TLS), and the toolkit's
+    // set-up above changes it (it takes and removes the launcher's start-up id); a change beside
+    // a read may hand the reader freed memory.
+    const QString startAddress = arguments.Address().isEmpty() ? HomeAddress : arguments.Address();
+    auto titleClient = std::make_unique<TIdHTTP>();
+    PageLookup::Early startLookup;
+    if (!arguments.AddressIsLocalFile() && ContainsAddress(startAddress))
+        startLookup = PageLookup::Begin(*titleClient, startAddress);
+    StartupTrace::Mark("lookup-begun");
 
     QCoreApplication::setApplicationName(QStringLiteral("Quillmoor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMOOR_VERSION));

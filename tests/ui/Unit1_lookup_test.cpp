@@ -446,17 +446,29 @@ TEST_F(MainWindowLookup, TitleChangeAndNewWindowDuringALookupAreHandledAfterItIn
         const int lookupsBefore = requestLog().count("page lookup");
         // A script is no user gesture: this page may open windows without one, so that the
         // request arrives while the lookup waits.
-        form->EdgeBrowser1->View()->page()->settings()->setAttribute(
-            QWebEngineSettings::JavascriptCanOpenWindows, true);
+        QWebEnginePage *page = form->EdgeBrowser1->View()->page();
+        page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        // The engine may hand over a window request before a title change the same script made
+        // earlier (Qt WebEngine 6.11 does, now and then), so the window is asked for only once
+        // the title change has arrived: both then wait for the lookup in a known order.
+        bool windowAsked = false;
+        QMetaObject::Connection titled, asked;
         whileWaiting(
             [&] {
-                form->EdgeBrowser1->View()->page()->runJavaScript(
-                    "document.title = 'changed'; window.open('/next');");
+                titled = QObject::connect(
+                    page, &QWebEnginePage::titleChanged, form.get(),
+                    [page] { page->runJavaScript("window.open('/next');"); },
+                    Qt::SingleShotConnection);
+                asked = QObject::connect(
+                    page, &QWebEnginePage::newWindowRequested, form.get(),
+                    [&] { windowAsked = true; }, Qt::SingleShotConnection);
+                page->runJavaScript("document.title = 'changed';");
             },
             [&] {
                 EXPECT_EQ(log, QStringList {});
                 EXPECT_EQ(requestLog().count("page lookup"), lookupsBefore);
-            });
+            },
+            [&] { return windowAsked; });
         go(url("/quiet"));
         if (ticked) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return popup && popup->url().path() == "/next"; },
@@ -471,6 +483,8 @@ TEST_F(MainWindowLookup, TitleChangeAndNewWindowDuringALookupAreHandledAfterItIn
                       (QStringList { "caption Quillmoor", "caption Fetched page", "view /next" }));
             EXPECT_EQ(popup, nullptr);
         }
+        QObject::disconnect(titled);
+        QObject::disconnect(asked);
         QObject::disconnect(captions);
         QObject::disconnect(urls);
         QObject::disconnect(popups);

@@ -255,6 +255,12 @@ def find_all(root, role=None, name=None):
     return found
 
 
+def notice_panels(root):
+    """The 185 x 50 notice panels under root: a frame on Qt 6.4, a panel from Qt 6.8 on."""
+    return [n for role in ("frame", "panel") for n in find_all(root, role)
+            if extents(n)[2:] == (185, 50)]
+
+
 def find(root, role=None, name=None):
     nodes = find_all(root, role, name)
     return nodes[0] if nodes else None

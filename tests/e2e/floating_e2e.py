@@ -13,7 +13,8 @@ import time
 
 from desktop import (Atspi, Screenshot, StepFailed, centre, client_geometry, expect, extents,
                      find, find_all, has_state, input_rectangles, key, run, text_of,
-                     visible_windows, wait_for, window_atoms, window_cardinal)
+                     notice_panels, visible_windows, wait_for, window_atoms,
+                     window_cardinal)
 from pages import PAGES, PageServer
 from session import Run, Steps
 
@@ -183,9 +184,7 @@ def wait_region(f, wanted, what):
 
 
 def notice_panel(f):
-    # A frame on Qt 6.4, a panel from Qt 6.8 on.
-    boxes = [n for role in ("frame", "panel") for n in find_all(f.run.form(), role)
-             if extents(n)[2:] == (185, 50)]
+    boxes = notice_panels(f.run.form())
     expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
     return boxes[0]
 

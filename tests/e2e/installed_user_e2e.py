@@ -14,7 +14,7 @@ import zlib
 
 from desktop import (Atspi, StepFailed, centre, click_at, client_geometry, expect, extents, find,
                      find_all, has_state, key, text_of, tree_text, type_text, wait_for,
-                     window_name)
+                     notice_panels, window_name)
 from pages import (PAGES, LoginProxy, PageServer, local_page, local_pictures_page,
                    local_window_reader)
 from session import Run, Steps
@@ -90,7 +90,7 @@ def open_address(run, url, title):
 def notice_gone(run):
     """Waits, as a person does, for the notice that rests over the middle of the address box
     to slide away: a click there meanwhile lands on the notice."""
-    boxes = [n for n in find_all(run.form(), "frame") if extents(n)[2:] == (185, 50)]
+    boxes = notice_panels(run.form())
     expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
     client_y = client_geometry(run.window())[1]
 

@@ -11,8 +11,8 @@ import tempfile
 import time
 
 from desktop import (StepFailed, Screenshot, application, centre, click_at, client_geometry,
-                     expect, extents, run, find, find_all, fresh, has_state, key, role_name,
-                     screen_size, text_of, tree_text, type_text, visible_windows, wait_for,
+                     expect, extents, run, find, find_all, fresh, has_state, key, notice_panels,
+                     role_name, screen_size, text_of, tree_text, type_text, visible_windows, wait_for,
                      window_atoms, window_cardinal, window_has, window_name, Atspi)
 from floating_e2e import floating_steps
 from pages import PAGES, PageServer, make_test_ca
@@ -93,7 +93,7 @@ class Program:
         """The notice's panel: the program's only 185 x 50 panel."""
         box = self._controls.get("notice")
         if box is None:
-            boxes = [n for n in find_all(self.form(), "frame") if extents(n)[2:] == (185, 50)]
+            boxes = notice_panels(self.form())
             expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
             box = self._controls["notice"] = boxes[0]
         box.clear_cache()

@@ -76,6 +76,12 @@ int main(int argc, char **argv)
                 box->reject();
         form->close();
     };
+    // Once the window has closed, the program ends. Qt's own ending on the last window closed
+    // is a posted event, which any window shown before it is handled takes back; closed as a
+    // page loaded, the program has been seen to run on without a window. exit() is not taken
+    // back, and ends the loops that run, a lookup's too, as quitting the program.
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app,
+                     [] { QCoreApplication::exit(0); });
     TerminationSignals stopRequests;
     QObject::connect(&stopRequests, &TerminationSignals::Requested, form, stop);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form,

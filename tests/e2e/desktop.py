@@ -255,10 +255,12 @@ def find_all(root, role=None, name=None):
     return found
 
 
-def notice_panels(root):
-    """The 185 x 50 notice panels under root: a frame on Qt 6.4, a panel from Qt 6.8 on."""
-    return [n for role in ("frame", "panel") for n in find_all(root, role)
-            if extents(n)[2:] == (185, 50)]
+def notice_panel(root):
+    """The one 185 x 50 notice panel under root: a frame on Qt 6.4, a panel from Qt 6.8 on."""
+    boxes = [n for role in ("frame", "panel") for n in find_all(root, role)
+             if extents(n)[2:] == (185, 50)]
+    expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
+    return boxes[0]
 
 
 def find(root, role=None, name=None):

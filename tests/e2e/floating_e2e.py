@@ -13,7 +13,7 @@ import time
 
 from desktop import (Atspi, Screenshot, StepFailed, centre, client_geometry, expect, extents,
                      find, find_all, has_state, input_rectangles, key, run, text_of,
-                     notice_panels, visible_windows, wait_for, window_atoms,
+                     notice_panel, visible_windows, wait_for, window_atoms,
                      window_cardinal)
 from pages import PAGES, PageServer
 from session import Run, Steps
@@ -183,12 +183,6 @@ def wait_region(f, wanted, what):
              f"the window's input region {what}", timeout=10)
 
 
-def notice_panel(f):
-    boxes = notice_panels(f.run.form())
-    expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
-    return boxes[0]
-
-
 # ---- steps ------------------------------------------------------------------------------------
 
 def started(f):
@@ -266,7 +260,7 @@ def click_through_passes_clicks(f, below_gets_it=True):
     key("ctrl+shift+t", window=window)
     wait_region(f, [], "empty")
     # The notice says once how to get back.
-    panel = notice_panel(f)
+    panel = notice_panel(f.run.form())
     text = NOTICE_TEXT_WAYLAND if os.environ.get("WAYLAND_DISPLAY") else NOTICE_TEXT
     wait_for(lambda: (text in (t := [text_of(n) for n in find_all(panel, "label")])
                       and NOTICE_TITLE in t, t), f"the notice of how to get back, {text!r}",
@@ -339,7 +333,7 @@ def off_after_resize(f):
     key("ctrl+shift+t", window=window)
     wait_region(f, [], "empty")
     # The notice came the first time only.
-    panel = notice_panel(f)
+    panel = notice_panel(f.run.form())
     top = extents(panel)[1]
     for _ in range(15):
         expect(extents(panel)[1] == top, "no second notice sliding in", extents(panel))

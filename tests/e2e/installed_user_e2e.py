@@ -14,7 +14,7 @@ import zlib
 
 from desktop import (Atspi, StepFailed, centre, click_at, client_geometry, expect, extents, find,
                      find_all, has_state, key, text_of, tree_text, type_text, wait_for,
-                     notice_panels, window_name)
+                     notice_panel, window_name)
 from pages import (PAGES, LoginProxy, PageServer, local_page, local_pictures_page,
                    local_window_reader)
 from session import Run, Steps
@@ -90,12 +90,11 @@ def open_address(run, url, title):
 def notice_gone(run):
     """Waits, as a person does, for the notice that rests over the middle of the address box
     to slide away: a click there meanwhile lands on the notice."""
-    boxes = notice_panels(run.form())
-    expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
+    box = notice_panel(run.form())
     client_y = client_geometry(run.window())[1]
 
     def gone():
-        _, y, _, h = extents(boxes[0])
+        _, y, _, h = extents(box)
         return y + h <= client_y, f"the notice panel's bottom at row {y + h - client_y}"
     wait_for(gone, "the notice to slide out above the client area", timeout=10)
 

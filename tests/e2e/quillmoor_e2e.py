@@ -11,7 +11,7 @@ import tempfile
 import time
 
 from desktop import (StepFailed, Screenshot, application, centre, click_at, client_geometry,
-                     expect, extents, run, find, find_all, fresh, has_state, key, notice_panels,
+                     expect, extents, run, find, find_all, fresh, has_state, key, notice_panel,
                      role_name, screen_size, text_of, tree_text, type_text, visible_windows, wait_for,
                      window_atoms, window_cardinal, window_has, window_name, Atspi)
 from floating_e2e import floating_steps
@@ -93,9 +93,7 @@ class Program:
         """The notice's panel: the program's only 185 x 50 panel."""
         box = self._controls.get("notice")
         if box is None:
-            boxes = notice_panels(self.form())
-            expect(len(boxes) == 1, "one 185 x 50 notice panel", len(boxes))
-            box = self._controls["notice"] = boxes[0]
+            box = self._controls["notice"] = notice_panel(self.form())
         box.clear_cache()
         return box
 
